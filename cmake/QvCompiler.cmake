@@ -14,13 +14,25 @@ if(QV_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# qv_add_library(NAME DIR [DEPS libs...])
+# qv_add_library(NAME DIR [DEPS libs...] [EXCLUDE subfolders...])
 # Creates the static library NAME from every .cpp file under DIR (recursively), linked
 # publicly with DEPS. The library is position independent so that shared libraries can
-# take it in. A folder without sources yet gives an interface library.
+# take it in. A folder without sources yet gives an interface library. Subfolders named in
+# EXCLUDE (relative to DIR) are left out; they build programs of their own.
 function(qv_add_library NAME DIR)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${DIR}/*.cpp)
+    foreach(sub IN LISTS ARG_EXCLUDE)
+        set(kept)
+        foreach(source IN LISTS sources)
+            set(prefix "${DIR}/${sub}")
+            cmake_path(IS_PREFIX prefix "${source}" NORMALIZE inside)
+            if(NOT inside)
+                list(APPEND kept ${source})
+            endif()
+        endforeach()
+        set(sources ${kept})
+    endforeach()
     if(sources)
         add_library(${NAME} STATIC ${sources})
         set(scope PUBLIC)
