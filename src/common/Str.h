@@ -157,8 +157,6 @@ class Str : public ByteBuffer {
                                                        const char *text);
 
   private:
-    friend void fr_TransferStrDataToNlsString(Str &source, NlsString &engine);
-
     // The engine, created on first use.
     NlsString &engine() const;
     unsigned char appendBuffer(const char *p, int nBytes, int nSyms);

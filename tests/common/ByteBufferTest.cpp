@@ -99,6 +99,17 @@ TEST(ByteBuffer, AppendingItsOwnTextIsSafe) {
     EXPECT_EQ(text(b), std::string(15, 'q'));
 }
 
+TEST(ByteBuffer, LoadBufferReplacesTheContent) {
+    ByteBuffer b("previous");
+    EXPECT_EQ(b.loadBuffer("abcdef", 3), 1);
+    EXPECT_EQ(text(b), "abc");
+    const char withNul[] = {'x', '\0', 'y'};
+    b.loadBuffer(withNul, 3);
+    EXPECT_EQ(text(b), "x");
+    b.loadBuffer("abc", 0);
+    EXPECT_TRUE(b.isEmpty());
+}
+
 TEST(ByteBuffer, SetPerceivedLengthStaysWithinTheStore) {
     ByteBuffer b("abcdef");
     EXPECT_EQ(b.setPerceivedLength(3), 1);

@@ -264,6 +264,11 @@ TEST(WideEngine, ResetShrinksTheWideArray) {
     e += "again";
     EXPECT_EQ(e.numSyms(), 5);
     EXPECT_EQ(text(e), "again");
+    // The characters can be cut, never lengthened past the text.
+    EXPECT_EQ(e.setPerceivedLength(6), 0);
+    EXPECT_EQ(e.setPerceivedLength(3), 1);
+    EXPECT_EQ(text(e), "aga");
+    EXPECT_EQ(e.numSyms(), 3);
     unsigned char failed = 1;
     NlsWchar one(32, -1);
     one = "z";

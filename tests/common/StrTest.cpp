@@ -178,6 +178,8 @@ TEST(Str, SeenAsAByteBufferItShowsItsRealText) {
     EXPECT_EQ(s.numSyms(), 7);
     EXPECT_EQ(text(s), "abcdef1");
     EXPECT_EQ(b.getCharAtIndex(6), '1');
+    EXPECT_EQ(s.resizeCharArray(2), 1); // sizing never cuts the text of an engine
+    EXPECT_EQ(text(s), "abcdef1");
 }
 
 TEST(Str, CleanReleasesTheEngine) {
