@@ -17,9 +17,18 @@ function(qv_add_test_suite NAME)
     add_executable(${NAME} ${sources})
     target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} qv_test_support GTest::gmock
                           GTest::gtest_main)
-    get_property(env GLOBAL PROPERTY QV_TEST_ENVIRONMENT)
     gtest_discover_tests(${NAME}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${env}")
+        PROPERTIES LABELS ${ARG_LABEL})
+    # The environment is set by a script that CTest runs after the discovered tests are
+    # defined: passed through gtest_discover_tests, the list would be split apart and only
+    # its first variable would reach the tests.
+    get_property(env GLOBAL PROPERTY QV_TEST_ENVIRONMENT)
+    set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_environment.cmake)
+    file(WRITE ${env_script}
+         "if(${NAME}_TESTS)\n"
+         "  set_tests_properties(\${${NAME}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
