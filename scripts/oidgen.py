@@ -24,9 +24,9 @@ FAMILY_PREFIXES = [("ID_QV_QVE_", "val"), ("ID_ATT_", "att"), ("ID_VAL_", "val")
 ROOTS = {"ID_DPA", "ID_OC", "ID_OP", "ID_SYN", "ID_VC"}
 CARDINALITY = {"single": 1, "multi": 3}
 FLAG_NAMES = ("supported", "ready", "command", "filtered", "console", "spare", "nocheck")
-FIELDS = ("syntax", "card", "spec", "flags", "supported", "ready", "represents", "classes",
+FIELDS = ("syntax", "card", "specify", "flags", "supported", "ready", "represents", "classes",
           "vc", "ext", "name", "given")
-ATTRIBUTE_ONLY = ("syntax", "card", "spec", "supported", "ready", "classes")
+ATTRIBUTE_ONLY = ("syntax", "card", "specify", "supported", "ready", "classes")
 # Reference fields: the prefix they leave out and the kind the target must have.
 REFERENCES = {"syntax": ("ID_SYN_", "syn"), "supported": ("ID_ATT_", "att"),
               "ready": ("ID_ATT_", "att"), "represents": ("ID_VC_", "vc"),
@@ -150,8 +150,8 @@ def check_rows(rows):
             errors.append("%s: an attribute needs card=single or card=multi" % r.line)
         if "card" in f and f["card"] not in CARDINALITY:
             errors.append("%s: card must be single or multi" % r.line)
-        if "spec" in f and f["spec"] not in ("0", "1", "2"):
-            errors.append("%s: spec must be 0, 1 or 2" % r.line)
+        if "specify" in f and f["specify"] not in ("0", "1", "2"):
+            errors.append("%s: specify must be 0, 1 or 2" % r.line)
         for flag in r.list("flags"):
             if flag not in FLAG_NAMES and not re.fullmatch(r"spare=[0-7]", flag):
                 errors.append("%s: unknown flag '%s'" % (r.line, flag))
@@ -200,7 +200,7 @@ def resolve(rows):
         for flag in flags:
             if flag.startswith("spare="):
                 spare_value = int(flag[len("spare="):])
-        head = [KINDS[r.kind], CARDINALITY.get(f.get("card"), 0), int(f.get("spec", "0")),
+        head = [KINDS[r.kind], CARDINALITY.get(f.get("card"), 0), int(f.get("specify", "0")),
                 0 if "nocheck" in flags else 1, int("supported" in flags),
                 int("ready" in flags), int("filtered" in flags), int("console" in flags),
                 int("command" in flags), int("spare" in flags), spare_value]

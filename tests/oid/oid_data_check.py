@@ -203,7 +203,7 @@ def load_database(path, dictionary):
         node.defined = True
         node.kind = int(head[2]) & 7
         node.card = int(head[3]) & 7
-        node.spec = int(head[4]) & 3
+        node.specify = int(head[4]) & 3
         refs = db_tokens(record[1])
         if len(refs) != 5:
             fail("%s: reference line needs 5 tokens" % where)

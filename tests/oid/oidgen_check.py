@@ -16,7 +16,7 @@ GOOD = """\
 ID_SYN_TEXT        1.2.3.5.10    syn
 ID_OC_JOB          1.2.3.3.1     oc
 ID_VC_STATE        1.2.3.6.0     vc
-ID_ATT_JOB_NAME    1.2.3.3.1.1   att syntax=TEXT card=single spec=2 flags=supported,console supported=JOB_NAME classes=JOB vc=STATE
+ID_ATT_JOB_NAME    1.2.3.3.1.1   att syntax=TEXT card=single specify=2 flags=supported,console supported=JOB_NAME classes=JOB vc=STATE
 ID_ATT_ALL         1.2.3.3.0.9   att card=multi classes=* flags=nocheck,spare,spare=5
 ID_VAL_STATE_READY 1.2.3.6.0.1   val vc=STATE represents=STATE name=ready ext=ID_ATT_ALL
 """
