@@ -165,9 +165,9 @@ class Str : public ByteBuffer {
     // lies beyond it). Empty for a negative pos.
     void showPosition(Str &out, int pos) const;
 
-    // Splitting. Pieces are appended to the list as copies (the list is not emptied first)
-    // and the list's cursor is put back on its head. The array forms copy the pieces into
-    // the caller's array, which must have room for max elements (all pieces with max -1).
+    // Splitting. Parts are appended to the list as copies (the list is not emptied first)
+    // and the list's cursor is put back on its head. The array forms copy the parts into
+    // the caller's array, which must have room for max elements (all parts with max -1).
     //
     // The words of the text, separated by white space outside quoted passages ('...' or
     // "..."; a backslash keeps a quote from closing the passage). Quotes and backslashes

@@ -19,8 +19,8 @@ namespace qv {
 namespace {
 
 constexpr int kMaxConversions = 9;
-// Symbols of one specification after "%" (or "%N$"), the conversion letter included.
-constexpr std::size_t kMaxSpecSymbols = 7;
+// Symbols of one conversion after "%" (or "%N$"), the conversion letter included.
+constexpr std::size_t kMaxDirectiveSymbols = 7;
 constexpr const char *kConversionLetters = "CEXcdefiopsux";
 
 struct Conversion {
@@ -43,28 +43,28 @@ std::size_t symbolBytes(const char *text, std::size_t left) {
     return n;
 }
 
-// Splits SPEC (the symbols after "%" or "%N$", ending with the letter) into its parts. Only
+// Splits DIRECTIVE (the symbols after "%" or "%N$", ending with the letter) into its parts. Only
 // flags, a width, a precision and one "l" may stand before the letter: a "*" would make the C
 // formatter read arguments that were never passed, and other length modifiers would make it
 // read them with the wrong size.
-bool readSpecification(const std::string &spec, Conversion &conversion) {
+bool readDirective(const std::string &directive, Conversion &conversion) {
     std::size_t i = 0;
-    const std::size_t end = spec.size() - 1;
-    while (i < end && std::strchr("-+ #0", spec[i]) != nullptr)
+    const std::size_t end = directive.size() - 1;
+    while (i < end && std::strchr("-+ #0", directive[i]) != nullptr)
         ++i;
-    while (i < end && std::isdigit(static_cast<unsigned char>(spec[i])))
+    while (i < end && std::isdigit(static_cast<unsigned char>(directive[i])))
         ++i;
-    if (i < end && spec[i] == '.') {
+    if (i < end && directive[i] == '.') {
         ++i;
-        while (i < end && std::isdigit(static_cast<unsigned char>(spec[i])))
+        while (i < end && std::isdigit(static_cast<unsigned char>(directive[i])))
             ++i;
     }
-    conversion.layout = spec.substr(0, i);
-    if (i < end && spec[i] == 'l') {
+    conversion.layout = directive.substr(0, i);
+    if (i < end && directive[i] == 'l') {
         conversion.isLong = true;
         ++i;
     }
-    conversion.letter = spec[end];
+    conversion.letter = directive[end];
     return i == end;
 }
 
@@ -100,19 +100,19 @@ bool parseFormat(const char *format, std::vector<std::string> &segments,
         } else {
             conversion.argument = next;
         }
-        std::string spec;
+        std::string directive;
         for (;;) {
-            if (j >= length || spec.size() == kMaxSpecSymbols)
+            if (j >= length || directive.size() == kMaxDirectiveSymbols)
                 return false;
             unsigned char c = static_cast<unsigned char>(format[j]);
             if (c > 127 || c == '%')
                 return false;
-            spec += static_cast<char>(c);
+            directive += static_cast<char>(c);
             ++j;
             if (std::strchr(kConversionLetters, c) != nullptr)
                 break;
         }
-        if (!readSpecification(spec, conversion))
+        if (!readDirective(directive, conversion))
             return false;
         if (conversions.size() == kMaxConversions)
             return false;
@@ -135,12 +135,12 @@ bool parseFormat(const char *format, std::vector<std::string> &segments,
 }
 
 // The C formatter's text for one value, in a result of the size it needs.
-template <typename V> std::string cFormat(const std::string &spec, V value) {
-    int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+template <typename V> std::string cFormat(const std::string &directive, V value) {
+    int n = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (n <= 0)
         return {};
     std::string out(static_cast<std::size_t>(n), '\0');
-    std::snprintf(out.data(), out.size() + 1, spec.c_str(), value);
+    std::snprintf(out.data(), out.size() + 1, directive.c_str(), value);
     return out;
 }
 
@@ -150,41 +150,41 @@ std::string pointerText(const Conversion &c, const void *pointer) {
     char digits[2 + 2 * sizeof(void *) + 1];
     std::snprintf(digits, sizeof digits, "0x%lx",
                   static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(pointer)));
-    std::string spec = "%";
+    std::string directive = "%";
     std::size_t i = 0;
     bool left = false;
     while (i < c.layout.size() && std::strchr("-+ #0", c.layout[i]) != nullptr)
         left = left || c.layout[i++] == '-';
     if (left)
-        spec += '-';
+        directive += '-';
     while (i < c.layout.size() && std::isdigit(static_cast<unsigned char>(c.layout[i])))
-        spec += c.layout[i++];
-    return cFormat(spec + "s", static_cast<const char *>(digits));
+        directive += c.layout[i++];
+    return cFormat(directive + "s", static_cast<const char *>(digits));
 }
 
 // Reads the value of conversion C from ARGS and renders it.
 std::string renderValue(const Conversion &c, va_list &args) {
-    const std::string spec = "%" + c.layout;
+    const std::string directive = "%" + c.layout;
     switch (c.letter) {
     case 'd':
     case 'i':
         if (c.isLong)
-            return cFormat(spec + "l" + c.letter, va_arg(args, long));
-        return cFormat(spec + c.letter, va_arg(args, int));
+            return cFormat(directive + "l" + c.letter, va_arg(args, long));
+        return cFormat(directive + c.letter, va_arg(args, int));
     case 'o':
     case 'u':
     case 'x':
     case 'X':
         if (c.isLong)
-            return cFormat(spec + "l" + c.letter, va_arg(args, unsigned long));
-        return cFormat(spec + c.letter, va_arg(args, unsigned int));
+            return cFormat(directive + "l" + c.letter, va_arg(args, unsigned long));
+        return cFormat(directive + c.letter, va_arg(args, unsigned int));
     case 'e':
     case 'E':
     case 'f':
-        return cFormat(spec + c.letter, va_arg(args, double));
+        return cFormat(directive + c.letter, va_arg(args, double));
     case 's': {
         const char *text = va_arg(args, const char *);
-        return cFormat(spec + "s", text != nullptr ? text : "(null)");
+        return cFormat(directive + "s", text != nullptr ? text : "(null)");
     }
     case 'p':
         return pointerText(c, va_arg(args, void *));

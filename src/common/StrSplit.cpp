@@ -1,4 +1,4 @@
-// Splitting and tokenizing of Str. Pieces are copied out of the text as runs of whole
+// Splitting and tokenizing of Str. Parts are copied out of the text as runs of whole
 // symbols, so multibyte text is cut between characters and keeps its bytes.
 
 #include "common/SimpleList.h"
@@ -17,14 +17,14 @@ bool isDelimiter(const unsigned short *delims, unsigned short c) {
 }
 
 // The symbols START to END - 1 of TEXT (empty when there are none).
-Str piece(const Str &text, int start, int end) {
+Str symbols(const Str &text, int start, int end) {
     Str out;
     if (end > start)
         text.subString(out, start, end - start);
     return out;
 }
 
-// Copies the pieces of LIST into the caller's array.
+// Copies the parts in LIST into the caller's array.
 int copyOut(SimpleList<Str> &list, Str *const array) {
     if (array == nullptr)
         return 0;
@@ -53,7 +53,7 @@ unsigned char Str::tokenize(SimpleList<Str> &tokens) const {
         } else if (c == single || c == dbl) {
             open = c;
         } else if (IsWhiteSpace(c)) {
-            if (start >= 0 && tokens.insert(piece(*this, start, i)) != 0)
+            if (start >= 0 && tokens.insert(symbols(*this, start, i)) != 0)
                 result = 0;
             start = -1;
             previous = c;
@@ -63,7 +63,7 @@ unsigned char Str::tokenize(SimpleList<Str> &tokens) const {
             start = i;
         previous = c;
     }
-    if (start >= 0 && tokens.insert(piece(*this, start, n)) != 0)
+    if (start >= 0 && tokens.insert(symbols(*this, start, n)) != 0)
         result = 0;
     tokens.reset();
     return result;
@@ -83,7 +83,7 @@ int Str::extract(const unsigned short *delims, SimpleList<Str> &tokens, int max)
         }
         if (start < 0)
             continue;
-        tokens.insert(piece(*this, start, i));
+        tokens.insert(symbols(*this, start, i));
         start = -1;
         if (++count == max) {
             tokens.reset();
@@ -91,7 +91,7 @@ int Str::extract(const unsigned short *delims, SimpleList<Str> &tokens, int max)
         }
     }
     if (start >= 0) {
-        tokens.insert(piece(*this, start, n));
+        tokens.insert(symbols(*this, start, n));
         ++count;
     }
     tokens.reset();
@@ -113,7 +113,7 @@ int Str::split(unsigned short delim, SimpleList<Str> &fields, int max) const {
     for (int i = 0; i < n; ++i) {
         if ((*this)[i] != delim)
             continue;
-        fields.insert(piece(*this, start, i));
+        fields.insert(symbols(*this, start, i));
         start = i + 1;
         if (++count == max) {
             fields.reset();
@@ -121,7 +121,7 @@ int Str::split(unsigned short delim, SimpleList<Str> &fields, int max) const {
         }
     }
     if (start < n || (n > 0 && (*this)[n - 1] == delim)) {
-        fields.insert(piece(*this, start, n));
+        fields.insert(symbols(*this, start, n));
         ++count;
     }
     fields.reset();
@@ -147,13 +147,13 @@ int Str::extractAndRetain(const unsigned short *delims, Str &token) {
             continue;
         }
         if (start >= 0) {
-            token = piece(*this, start, i);
+            token = symbols(*this, start, i);
             retainFrom(i);
             return 2;
         }
     }
     if (start >= 0)
-        token = piece(*this, start, n);
+        token = symbols(*this, start, n);
     *this = "";
     return start >= 0 ? 1 : 0;
 }

@@ -2,7 +2,7 @@
 // Helpers for the string tools that cut and rebuild texts symbol by symbol.
 //
 // SymbolRun collects consecutive symbols of a source string and appends them to a target in
-// one piece, copying the bytes of each character exactly as they stand. Rebuilding a text
+// one go, copying the bytes of each character exactly as they stand. Rebuilding a text
 // from its 16-bit symbols would lose characters that the symbol view cannot show and bytes
 // that are no valid character in the locale's code set; copying runs keeps them.
 // localSymbol gives the symbol under which the current locale's engine reads an ASCII
@@ -69,9 +69,9 @@ class SymbolRun {
         if (start_ < 0)
             return;
         if (end_ > start_) {
-            Str piece;
-            source_.subString(piece, start_, end_ - start_);
-            target_ += piece;
+            Str run;
+            source_.subString(run, start_, end_ - start_);
+            target_ += run;
         }
         start_ = end_ = -1;
     }

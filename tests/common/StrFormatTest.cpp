@@ -134,8 +134,8 @@ TEST(StrFormat, BadFormatsGiveZeroAndAnEmptyResult) {
         {"%2$s", with("a", "b"), ""},    // argument 1 never named
         {"%0$s", with("a"), ""},         // no argument 0
         {"%2$s %s", with("a", "b"), ""}, // argument 2 named twice
-        {"%1234567d", with(1), ""},      // a specification of 8 symbols
-        {"%5%d", with(1), ""},           // a per-cent sign inside a specification
+        {"%1234567d", with(1), ""},      // a conversion of 8 symbols
+        {"%5%d", with(1), ""},           // a per-cent sign inside a conversion
         {"%*d", with(5, 42), ""},        // would read an argument as a width
         {"%.*f", with(2, 1.5), ""},      // ... or as a precision
         {"%n", with(nullptr), ""},       // would write through an argument
@@ -143,7 +143,7 @@ TEST(StrFormat, BadFormatsGiveZeroAndAnEmptyResult) {
         {"%d%d%d%d%d%d%d%d%d%d", with(1, 2, 3, 4, 5, 6, 7, 8, 9, 10), ""},
         {"%\xc3\xa9"
          "d",
-         with(1), ""}, // a symbol above 127 in a specification
+         with(1), ""}, // a symbol above 127 in a conversion
         {"%1$", with(1), ""},
     };
     for (const auto &c : cases) {

@@ -13,15 +13,15 @@ namespace qv {
 namespace {
 
 using test::ScopedLocale;
-using Pieces = std::vector<std::string>;
+using Parts = std::vector<std::string>;
 
 #define SO_SJIS "\x83\x5c"    // U+30BD, its second byte is the ASCII backslash
 #define SPACE_SJIS "\x81\x40" // U+3000 ideographic space, its second byte is '@'
 
 std::string text(const Str &s) { return std::string(s.ptr(), s.numBytes()); }
 
-Pieces pieces(SimpleList<Str> &list) {
-    Pieces out;
+Parts parts(SimpleList<Str> &list) {
+    Parts out;
     SimpleListIterator it(list);
     while (auto *s = static_cast<Str *>(it.next()))
         out.push_back(text(*s));
@@ -31,7 +31,7 @@ Pieces pieces(SimpleList<Str> &list) {
 TEST(StrTokenize, SplitsAtWhiteSpaceOutsideQuotedPassages) {
     struct Case {
         const char *text;
-        Pieces words;
+        Parts words;
     };
     const Case cases[] = {
         {"", {}},
@@ -47,7 +47,7 @@ TEST(StrTokenize, SplitsAtWhiteSpaceOutsideQuotedPassages) {
     for (const auto &c : cases) {
         SimpleList<Str> words;
         EXPECT_EQ(Str(c.text).tokenize(words), 1);
-        EXPECT_EQ(pieces(words), c.words) << c.text;
+        EXPECT_EQ(parts(words), c.words) << c.text;
     }
 }
 
@@ -55,7 +55,7 @@ TEST(StrTokenize, AppendsToTheListAndRewindsIt) {
     SimpleList<Str> words;
     words.insert(Str("old"));
     EXPECT_EQ(Str("new one").tokenize(words), 1);
-    EXPECT_EQ(pieces(words), (Pieces{"old", "new", "one"}));
+    EXPECT_EQ(parts(words), (Parts{"old", "new", "one"}));
     EXPECT_EQ(text(*words.current()), "old");
 }
 
@@ -70,7 +70,7 @@ TEST(StrExtract, TakesTheNonEmptyTokensBetweenDelimiters) {
         const unsigned short *delims;
         int max;
         int result;
-        Pieces tokens;
+        Parts tokens;
     };
     const Case cases[] = {
         {",a,,b,", kComma, -1, 2, {"a", "b"}},
@@ -89,7 +89,7 @@ TEST(StrExtract, TakesTheNonEmptyTokensBetweenDelimiters) {
     for (const auto &c : cases) {
         SimpleList<Str> tokens;
         EXPECT_EQ(Str(c.text).extract(c.delims, tokens, c.max), c.result) << c.text;
-        EXPECT_EQ(pieces(tokens), c.tokens) << c.text << " max " << c.max;
+        EXPECT_EQ(parts(tokens), c.tokens) << c.text << " max " << c.max;
     }
 }
 
@@ -97,7 +97,7 @@ TEST(StrSplit, KeepsEmptyFields) {
     struct Case {
         const char *text;
         int max;
-        Pieces fields;
+        Parts fields;
     };
     const Case cases[] = {
         {"a,,b,", -1, {"a", "", "b", ""}}, {"a", -1, {"a"}}, {",", -1, {"", ""}}, {"", -1, {}},
@@ -106,7 +106,7 @@ TEST(StrSplit, KeepsEmptyFields) {
     for (const auto &c : cases) {
         SimpleList<Str> fields;
         EXPECT_EQ(Str(c.text).split(',', fields, c.max), static_cast<int>(c.fields.size()));
-        EXPECT_EQ(pieces(fields), c.fields) << c.text << " max " << c.max;
+        EXPECT_EQ(parts(fields), c.fields) << c.text << " max " << c.max;
     }
 }
 
@@ -184,12 +184,12 @@ TEST(StrSplitMultibyte, CutsBetweenCharactersAndKeepsTheirBytes) {
     ASSERT_TRUE(locale.ok());
     SimpleList<Str> words;
     EXPECT_EQ(Str("a" SPACE_SJIS SO_SJIS "' x'").tokenize(words), 1);
-    EXPECT_EQ(pieces(words), (Pieces{"a", SO_SJIS "' x'"}));
+    EXPECT_EQ(parts(words), (Parts{"a", SO_SJIS "' x'"}));
 
     const unsigned short at[] = {'@', 0};
     SimpleList<Str> tokens;
     EXPECT_EQ(Str(SPACE_SJIS "@a").extract(at, tokens, -1), 2);
-    EXPECT_EQ(pieces(tokens), (Pieces{SPACE_SJIS, "a"}));
+    EXPECT_EQ(parts(tokens), (Parts{SPACE_SJIS, "a"}));
 
     // The second byte of the character does not escape the closing quote.
     Str out;
@@ -205,7 +205,7 @@ TEST(StrSplitMultibyte, CharactersBeyondSixteenBitsSurvive) {
     const std::string face = "\xf0\x9f\x98\x80"; // U+1F600
     SimpleList<Str> words;
     EXPECT_EQ(Str(("a " + face + "b '" + face + " c'").c_str()).tokenize(words), 1);
-    EXPECT_EQ(pieces(words), (Pieces{"a", face + "b", "'" + face + " c'"}));
+    EXPECT_EQ(parts(words), (Parts{"a", face + "b", "'" + face + " c'"}));
 }
 
 } // namespace
