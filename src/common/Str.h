@@ -139,14 +139,16 @@ class Str : public ByteBuffer {
     // that translated texts can reorder their arguments. At most 9 conversions; each is
     // "%", an optional "N$" (N 1 to 9), flags (-+ #0), a width, a precision, an optional "l"
     // and one of the letters d i o u x X (int, or long with "l"), e E f (double), s (C
-    // string), p (pointer), c (an int whose low byte is one character) and C (an int whose
+    // string; "(null)" for none), p (pointer, written "0x" and hexadecimal digits, "0x0" for
+    // none), c (an int whose low byte is one character) and C (an int whose
     // low 16 bits are one symbol); "%%" is one "%". Every argument number from 1 to the
     // number of conversions must be named exactly once. The result has whatever size the
     // values need. 1 on success; 0 with out empty for a bad format.
     static unsigned char Format(Str &out, const char *format, ...)
         __attribute__((format(printf, 2, 3)));
     // The same with the arguments read from a caller's list, which is advanced past the
-    // arguments consumed (the caller still owns it and ends it).
+    // arguments consumed (the caller still owns it and ends it). The list must be a local
+    // va_list of the caller; one received as a parameter is first copied with va_copy.
     static unsigned char Format(va_list &args, Str &out, const char *format);
 
     // 1 when the whole text matches pattern, in which "*" stands for any run of symbols
