@@ -196,14 +196,18 @@ bool checkCharacters(Kind kind, std::string_view text, std::string &why) {
 
 void formatError(std::string &errorText, const PathNode *path, const std::string &why,
                  std::size_t offset) {
-    errorText = renderPath(path);
-    if (!errorText.empty()) {
-        errorText += ": ";
-    }
-    errorText += why;
+    std::string reason = why;
     if (offset != std::string::npos) {
-        errorText += " (offset " + std::to_string(offset) + ")";
+        reason += " (offset " + std::to_string(offset) + ")";
     }
+    std::string where = renderPath(path);
+    // A deep path gives way in its middle, so that the reason always fits.
+    std::size_t room = kMaxErrorText > reason.size() + 2 ? kMaxErrorText - reason.size() - 2 : 0;
+    if (where.size() > room && room >= 40) {
+        std::size_t keep = (room - 3) / 2;
+        where = where.substr(0, keep) + "..." + where.substr(where.size() - keep);
+    }
+    errorText = where.empty() ? reason : where + ": " + reason;
     if (errorText.size() > kMaxErrorText) {
         errorText.resize(kMaxErrorText);
     }
