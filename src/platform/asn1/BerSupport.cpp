@@ -99,7 +99,11 @@ std::string tagText(Tag tag) {
                          : tag.cls == TagClass::Application ? "APPLICATION "
                          : tag.cls == TagClass::Private     ? "PRIVATE "
                                                             : "";
-    return "[" + std::string(prefix) + std::to_string(tag.number) + "]";
+    std::string out = "[";
+    out += prefix;
+    out += std::to_string(tag.number);
+    out += ']';
+    return out;
 }
 
 std::string rangesText(const Ranges &ranges) {
