@@ -333,8 +333,7 @@ bool BerDecoder::decodeContents(int type, const Header &h, int depth, Value &out
             return false;
         }
         std::string_view octets = in_.substr(h.contentStart, length);
-        std::vector<std::uint32_t> arcs;
-        if (!decodeObjectIdentifier(octets, arcs)) {
+        if (!isValidObjectIdentifier(octets)) {
             return fail(Result::MalformedEncoding, path,
                         "malformed OBJECT IDENTIFIER (or an arc beyond 32 bits)", h.start);
         }
@@ -463,6 +462,7 @@ bool BerDecoder::decodeSequence(const TypeDef &t, const Header &h, int depth, Va
     }
     out.kind_ = Kind::Sequence;
     std::size_t n = t.components.size();
+    out.children_.reserve(n);
     std::size_t i = 0;
     Cursor cur = contentsOf(h);
     bool another = false;
@@ -519,6 +519,7 @@ bool BerDecoder::decodeSet(const TypeDef &t, const Header &h, int depth, Value &
     }
     out.kind_ = Kind::Set;
     std::size_t n = t.components.size();
+    out.children_.reserve(n);
     std::vector<bool> seen(n, false);
     Cursor cur = contentsOf(h);
     bool another = false;

@@ -257,8 +257,7 @@ bool BerEncoder::encodeContents(const TypeDef &t, const Value &v, bool &construc
     case Kind::Null:
         return true;
     case Kind::ObjectIdentifier: {
-        std::vector<std::uint32_t> arcs;
-        if (!decodeObjectIdentifier(v.bytes(), arcs)) {
+        if (!isValidObjectIdentifier(v.bytes())) {
             return fail(Result::ConstraintViolated, path, "not a valid OBJECT IDENTIFIER");
         }
         put(v.bytes().data(), v.bytes().size());

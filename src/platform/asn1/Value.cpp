@@ -90,8 +90,12 @@ bool encodeObjectIdentifier(const std::uint32_t *arcs, std::size_t count, std::s
     return true;
 }
 
-bool decodeObjectIdentifier(std::string_view contents, std::vector<std::uint32_t> &arcs) {
-    arcs.clear();
+namespace {
+
+// Walks the subidentifiers of object identifier contents, handing each arc to `arc`. Returns
+// false for malformed contents and for an arc beyond 32 bits.
+template <typename ArcFunction>
+bool walkObjectIdentifier(std::string_view contents, ArcFunction arc) {
     if (contents.empty() || (static_cast<unsigned char>(contents.back()) & 0x80) != 0) {
         return false;
     }
@@ -116,15 +120,30 @@ bool decodeObjectIdentifier(std::string_view contents, std::vector<std::uint32_t
             if (second > UINT32_MAX) {
                 return false;
             }
-            arcs.push_back(static_cast<std::uint32_t>(top));
-            arcs.push_back(static_cast<std::uint32_t>(second));
+            arc(static_cast<std::uint32_t>(top));
+            arc(static_cast<std::uint32_t>(second));
             first = false;
         } else {
             if (value > UINT32_MAX) {
                 return false;
             }
-            arcs.push_back(static_cast<std::uint32_t>(value));
+            arc(static_cast<std::uint32_t>(value));
         }
+    }
+    return true;
+}
+
+} // namespace
+
+bool isValidObjectIdentifier(std::string_view contents) {
+    return walkObjectIdentifier(contents, [](std::uint32_t) {});
+}
+
+bool decodeObjectIdentifier(std::string_view contents, std::vector<std::uint32_t> &arcs) {
+    arcs.clear();
+    if (!walkObjectIdentifier(contents, [&arcs](std::uint32_t a) { arcs.push_back(a); })) {
+        arcs.clear();
+        return false;
     }
     return true;
 }

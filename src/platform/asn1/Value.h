@@ -153,6 +153,10 @@ class Value {
 // Returns false (and appends nothing) when the arcs do not form an object identifier.
 bool encodeObjectIdentifier(const std::uint32_t *arcs, std::size_t count, std::string &out);
 
+// True when `contents` are well-formed BER contents octets of an object identifier whose arcs
+// fit 32 bits (the rules of decodeObjectIdentifier, without building the arcs).
+bool isValidObjectIdentifier(std::string_view contents);
+
 // Splits BER contents octets of an object identifier into arcs. Returns false for malformed
 // contents (empty, unterminated, a subidentifier with a leading 0x80 octet) and for an arc
 // that does not fit 32 bits.
