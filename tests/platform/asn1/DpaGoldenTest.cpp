@@ -93,6 +93,10 @@ const std::vector<GoldenCase> &cases() {
          [] {
              return oid({2, 999, 4294967295u});
          }},
+        {"attribute_id", AttributeId, [] { return oid(kAttrA); }},
+        {"attribute_type", AttributeType, [] { return oid(kAttrB); }},
+        {"attribute_value", AttributeValue,
+         [] { return Value::openType(fromHex("1a0568656c6c6f")); }},
         {"attribute", Attribute, [] { return attributeA(); }},
         {"attribute_no_values", Attribute, [] { return attribute(kAttrA, {}); }},
         {"attribute_values_in_given_order", Attribute,
@@ -223,6 +227,8 @@ const std::vector<GoldenCase> &cases() {
         {"filter_superset_of", Filter, [] { return filterItem("superset-of", attributeB()); }},
         {"filter_intersection", Filter,
          [] { return filterItem("non-null-set-intersection", attributeA()); }},
+        {"filter_item_present", FilterItem,
+         [] { return choice("FilterItem", "present", oid(kAttrB)); }},
         {"filter_nested", Filter,
          [] {
              Value orSet = Value::setOf();
