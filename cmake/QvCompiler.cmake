@@ -14,6 +14,12 @@ if(QV_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QV_FUZZ)
+    # Coverage instrumentation for libFuzzer on everything that the fuzz targets link.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_link_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # qv_add_library(NAME DIR [DEPS libs...] [EXCLUDE subfolders...])
 # Creates the static library NAME from every .cpp file under DIR (recursively), linked
 # publicly with DEPS. The library is position independent so that shared libraries can

@@ -33,3 +33,14 @@ function(qv_add_test_suite NAME)
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
+
+# qv_add_fuzz_replay(NAME SOURCES <files...> LIBS <libs...> CORPUS <dir>)
+# Links a fuzz target's function with a small main that feeds it every file of its seed corpus
+# and registers that as a CTest test (label fuzz), so that every build runs the corpus.
+function(qv_add_fuzz_replay NAME)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    add_executable(${NAME} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzCorpusReplay.cpp)
+    target_link_libraries(${NAME} PRIVATE ${ARG_LIBS})
+    add_test(NAME fuzz.${NAME} COMMAND ${NAME} ${ARG_CORPUS})
+    set_tests_properties(fuzz.${NAME} PROPERTIES LABELS fuzz)
+endfunction()
