@@ -17,9 +17,19 @@ function(qv_add_test_suite NAME)
     add_executable(${NAME} ${sources})
     target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} qv_test_support GTest::gmock
                           GTest::gtest_main)
-    get_property(env GLOBAL PROPERTY QV_TEST_ENVIRONMENT)
     gtest_discover_tests(${NAME}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${env}")
+        TEST_LIST ${NAME}_TESTS
+        PROPERTIES LABELS ${ARG_LABEL})
+    # The environment is set by a file of our own that CTest reads after the discovered
+    # tests: handed through the discovery's PROPERTIES, the list of variables would be split
+    # into separate arguments and only the first variable would reach the tests.
+    get_property(env GLOBAL PROPERTY QV_TEST_ENVIRONMENT)
+    set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_environment.cmake)
+    file(WRITE ${env_file}
+        "if(${NAME}_TESTS)\n"
+        "    set_tests_properties(\${${NAME}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()

@@ -1,0 +1,21 @@
+# Locales that the tests select, compiled from the system's locale sources into the build
+# tree so that no test depends on what the machine has installed. Tests find them through
+# LOCPATH (set in the test environment); the C library still finds its own locales such as
+# C.UTF-8 beside them.
+#
+# ja_JP.SJIS is a double-byte code set (Shift-JIS): lead bytes, characters of two bytes and
+# half-width katakana of one byte.
+
+find_program(QV_LOCALEDEF localedef REQUIRED)
+set(QV_TEST_LOCALE_DIR ${CMAKE_BINARY_DIR}/locale)
+set(QV_SJIS_LOCALE ${QV_TEST_LOCALE_DIR}/ja_JP.SJIS)
+
+add_custom_command(
+    OUTPUT ${QV_SJIS_LOCALE}/LC_CTYPE
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_TEST_LOCALE_DIR}
+    COMMAND ${QV_LOCALEDEF} -i ja_JP -f SHIFT_JIS --no-warnings=ascii ${QV_SJIS_LOCALE}
+    COMMENT "Compiling the ja_JP.SJIS test locale"
+    VERBATIM)
+add_custom_target(qv_test_locales ALL DEPENDS ${QV_SJIS_LOCALE}/LC_CTYPE)
+
+set_property(GLOBAL APPEND PROPERTY QV_TEST_ENVIRONMENT "LOCPATH=${QV_TEST_LOCALE_DIR}")
