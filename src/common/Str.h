@@ -19,6 +19,7 @@
 // to character operations concurrently unless the caller holds a lock or the engine exists
 // already.
 
+#include <cstdarg>
 #include <iosfwd>
 #include <memory>
 
@@ -26,6 +27,8 @@
 #include "common/NlsString.h"
 
 namespace qv {
+
+template <typename T> class SimpleList;
 
 class Str : public ByteBuffer {
   public:
@@ -131,6 +134,64 @@ class Str : public ByteBuffer {
     // out = this text with every occurrence of find replaced (left to right, no overlap,
     // replacements never searched again). An empty find text gives a copy of the text.
     unsigned char findAndReplace(Str &out, const Str &find, const Str &replacement) const;
+
+    // printf-style formatting into out, with X/Open positional conversions ("%2$s %1$s") so
+    // that translated texts can reorder their arguments. At most 9 conversions; each is
+    // "%", an optional "N$" (N 1 to 9), flags (-+ #0), a width, a precision, an optional "l"
+    // and one of the letters d i o u x X (int, or long with "l"), e E f (double), s (C
+    // string; "(null)" for none), p (pointer, written "0x" and hexadecimal digits, "0x0" for
+    // none), c (an int whose low byte is one character) and C (an int whose
+    // low 16 bits are one symbol); "%%" is one "%". Every argument number from 1 to the
+    // number of conversions must be named exactly once. The result has whatever size the
+    // values need. 1 on success; 0 with out empty for a bad format.
+    static unsigned char Format(Str &out, const char *format, ...)
+        __attribute__((format(printf, 2, 3)));
+    // The same with the arguments read from a caller's list, which is advanced past the
+    // arguments consumed (the caller still owns it and ends it). The list must be a local
+    // va_list of the caller; one received as a parameter is first copied with va_copy.
+    static unsigned char Format(va_list &args, Str &out, const char *format);
+
+    // 1 when the whole text matches pattern, in which "*" stands for any run of symbols
+    // (the only wildcard; case matters).
+    unsigned char isMatch(const Str &pattern) const;
+    // Doubles every backslash, puts a backslash before every quote of the kind chosen (a
+    // single or a double quote) and wraps the text in that quote; 0 (unchanged) for any
+    // other quote character.
+    unsigned char enquote(char quote);
+    // Undoes enquote: removes the matching quotes at both ends and resolves the escapes.
+    // 0 (unchanged) when the ends are not the same quote, or for a text of exactly two
+    // quotes.
+    unsigned char dequote();
+    // out = a newline, a window of at most 40 symbols of the text (newlines and tabs shown
+    // as blanks), a newline and a caret under symbol pos (under the last symbol when pos
+    // lies beyond it). Empty for a negative pos.
+    void showPosition(Str &out, int pos) const;
+
+    // Splitting. Parts are appended to the list as copies (the list is not emptied first)
+    // and the list's cursor is put back on its head. The array forms copy the parts into
+    // the caller's array, which must have room for max elements (all parts with max -1).
+    //
+    // The words of the text, separated by white space outside quoted passages ('...' or
+    // "..."; a backslash keeps a quote from closing the passage). Quotes and backslashes
+    // stay in the words.
+    unsigned char tokenize(SimpleList<Str> &tokens) const;
+    // The non-empty tokens between symbols of delims (ended by a 0 symbol); at most max
+    // (-1: all). Returns the number appended.
+    int extract(const unsigned short *delims, SimpleList<Str> &tokens, int max) const;
+    int extract(const unsigned short *delims, int max, Str *const tokens) const;
+    // The fields between delim symbols, empty fields included; at most max (-1: all).
+    int split(unsigned short delim, SimpleList<Str> &fields, int max) const;
+    int split(unsigned short delim, int max, Str *const fields) const;
+    // Moves the first token (delims as for extract) into token and keeps the rest, which
+    // still begins with its delimiter. 2 when text remains, 1 when the token was the last,
+    // 0 when there was none.
+    int extractAndRetain(const unsigned short *delims, Str &token);
+    // Appends to out the text after the opening delimiter at src[pos] up to the closing
+    // delim, with backslash escapes of delim (and, unless keep is set, of the backslash)
+    // resolved; pos is left on the closing delimiter. 0 when the text ends first (pos is
+    // then numSyms(), and what was read stays appended).
+    static unsigned char AppendDelimitedStr(const Str &src, int &pos, unsigned short delim,
+                                            Str &out, unsigned char keep);
 
     // Searches in raw bytes: the first needle that begins, or the first c, within the
     // first n bytes of s (never past its NUL); null when there is none.
