@@ -17,15 +17,46 @@ function(qv_add_test_suite NAME)
     add_executable(${NAME} ${sources})
     target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} qv_test_support GTest::gmock
                           GTest::gtest_main)
+    # The executable is run to list its tests. A program that links the OID dictionary loads it
+    # while it starts and ends at once without QVBASE, so the listing runs under the test
+    # environment too: CTest reads these two files before and after the listing.
+    get_property(env GLOBAL PROPERTY QV_TEST_ENVIRONMENT)
+    set(set_file ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_discovery_environment.cmake)
+    set(restore_file ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_discovery_restore.cmake)
+    set(set_text "")
+    set(restore_text "")
+    foreach(entry IN LISTS env)
+        string(FIND "${entry}" "=" equals)
+        string(SUBSTRING "${entry}" 0 ${equals} var)
+        math(EXPR value_start "${equals} + 1")
+        string(SUBSTRING "${entry}" ${value_start} -1 value)
+        string(APPEND set_text
+            "if(DEFINED ENV{${var}})\n"
+            "    set(_qv_saved_${var} \"\$ENV{${var}}\")\n"
+            "    set(_qv_had_${var} TRUE)\n"
+            "else()\n"
+            "    set(_qv_had_${var} FALSE)\n"
+            "endif()\n"
+            "set(ENV{${var}} [==[${value}]==])\n")
+        string(APPEND restore_text
+            "if(_qv_had_${var})\n"
+            "    set(ENV{${var}} \"\${_qv_saved_${var}}\")\n"
+            "else()\n"
+            "    unset(ENV{${var}})\n"
+            "endif()\n")
+    endforeach()
+    file(WRITE ${set_file} "${set_text}")
+    file(WRITE ${restore_file} "${restore_text}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${set_file})
     gtest_discover_tests(${NAME}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         TEST_LIST ${NAME}_TESTS
         PROPERTIES LABELS ${ARG_LABEL})
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${restore_file})
     # The environment is set by a file of our own that CTest reads after the discovered
     # tests: handed through the discovery's PROPERTIES, the list of variables would be split
     # into separate arguments and only the first variable would reach the tests.
-    get_property(env GLOBAL PROPERTY QV_TEST_ENVIRONMENT)
     set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_environment.cmake)
     file(WRITE ${env_file}
         "if(${NAME}_TESTS)\n"
