@@ -475,15 +475,14 @@ StatusCode starttOidDatabase(const QvLocale &locale, tOidDatabase::tOidTable_t &
     if (noLocale && db != nullptr)
         return SC_SUCCESS;
 
-    Str langTerr;
-    if (noLocale) {
+    // A locale that the locale table cannot name is served as the process's language.
+    Str langTerr = noLocale ? Str() : locale.getLangTerr();
+    if (langTerr.numBytes() == 0) {
         StatusCode status;
         const QvLocale process(status);
         if (status.isNotSuccess())
             return status;
         langTerr = process.getLangTerr();
-    } else {
-        langTerr = locale.getLangTerr();
     }
 
     if (db == nullptr) {

@@ -253,6 +253,19 @@ TEST_F(CatalogueTest, AFullTableRefusesFurtherEntries) {
     EXPECT_STREQ(secondaryTexts(ID_OC_JOB).name.ptr(), "class-30");
 }
 
+TEST_F(CatalogueTest, CleaningATextSetLeavesTheOther) {
+    OidData_t *node = ID_ATT_JOB_NAME.getOidData();
+    for (OidTextData_t &texts : node->texts) {
+        texts.filled = 1;
+        texts.aux = 7;
+    }
+    OidProfile().CleanText(1);
+    EXPECT_EQ(node->texts[1].filled, 0);
+    EXPECT_EQ(node->texts[1].aux, 0);
+    EXPECT_EQ(node->texts[0].filled, 1);
+    EXPECT_EQ(node->texts[0].aux, 7);
+}
+
 TEST_F(CatalogueTest, SearchingADatabase) {
     ScopedEnvironment env;
     env.set("QVBASE", tmp.path().c_str());
