@@ -75,7 +75,7 @@ void Trace::end() {
     file_ = nullptr;
 }
 
-bool Trace::fileIsOn() const { return file_ != nullptr && file_->isOn(); }
+bool Trace::isOn() const { return file_ != nullptr && file_->isOn(); }
 
 void Trace::TRCentry(const char *format, va_list *args, const char *tag) {
     if (file_ == nullptr || all_tracing_off.load(std::memory_order_relaxed) != 0)
@@ -117,7 +117,7 @@ void Trace::TRCwrite(const char *format, va_list *args, const char *tag) {
 }
 
 void Trace::writeRecord(const char *format, ...) {
-    if (!fileIsOn())
+    if (!isOn())
         return;
     va_list args;
     va_start(args, format);
@@ -126,7 +126,7 @@ void Trace::writeRecord(const char *format, ...) {
 }
 
 void Trace::forceWriteRecord(const char *format, ...) {
-    if (!fileIsOn())
+    if (!isOn())
         return;
     va_list args;
     va_start(args, format);
@@ -135,7 +135,7 @@ void Trace::forceWriteRecord(const char *format, ...) {
 }
 
 void Trace::forceWriteRecordNoInsert(const char *text) {
-    if (!fileIsOn())
+    if (!isOn())
         return;
     ScopedMutex guard(Tracefile::mutex);
     Str fixed;

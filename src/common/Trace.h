@@ -81,10 +81,8 @@ class Trace {
 
     // The scope writes to a file (it opened while tracing was on and found one).
     bool isLive() const { return file_ != nullptr; }
-
-  protected:
-    // The scope's file is on (records may be written now).
-    bool fileIsOn() const;
+    // The scope writes to a file that is on now.
+    bool isOn() const;
 
   private:
     void open(const char *tag, const char *function, trc_level level, const char *format,
@@ -116,7 +114,7 @@ class KTrace : public Trace {
     // A hex dump labelled "Buffer" when the scope's file is on.
     void writeBuffer(const unsigned char *bytes, int length);
     // The scope writes to a file that is on.
-    bool isEnabled() const { return fileIsOn(); }
+    bool isEnabled() const { return isOn(); }
 
     // These belong to an older tracer and do nothing.
     static void init(const char *, int, unsigned long) {}
