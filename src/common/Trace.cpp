@@ -38,72 +38,55 @@ Trace::Trace(const char *tag, const char *function, trc_level level, const char 
         return;
     va_list args;
     va_start(args, format);
-    open(tag, function, level, format, &args);
+    file_ = enter(tag, function, level, format, &args);
     va_end(args);
-}
-
-void Trace::open(const char *tag, const char *function, trc_level level, const char *format,
-                 va_list *args) {
-    Tracefile *file = Tracefile::get_current();
-    if (file == nullptr)
-        return;
-    file_ = file;
     tag_ = tag;
     function_ = function;
     level_ = level;
-    release_ = true;
-    if (!file->quickTest(tag))
-        return;
+}
+
+Tracefile *Trace::enter(const char *tag, const char *function, trc_level level, const char *format,
+                        va_list *args) {
+    Tracefile *file = Tracefile::get_current();
+    if (file == nullptr || !file->quickTest(tag))
+        return file;
+    if (all_tracing_off.load(std::memory_order_relaxed) != 0 || !file->TRCFcheck_class(tag, level))
+        return file;
     try {
-        TRCentry(format, args, tag);
+        ScopedMutex guard(Tracefile::mutex);
+        const char mark = level == 1 ? '>' : ')';
+        Str text;
+        if (format != nullptr && args != nullptr)
+            fillBuffer(format, *args, text);
+        file->TRCFtracef(tag, level, mark, Str(function), text);
     } catch (...) {
         // Tracing fails silently, also when memory runs out.
     }
+    return file;
 }
 
-void Trace::end() {
-    if (file_->quickTest(tag_)) {
+void Trace::end(Tracefile *file, const char *tag, const char *function, trc_level level) {
+    if (file->quickTest(tag) && file->TRCFcheck_class(tag, level)) {
         try {
-            TRCexit(tag_);
+            ScopedMutex guard(Tracefile::mutex);
+            trc_level exitLevel = level;
+            char mark = '(';
+            if (level == 1) {
+                exitLevel = 2;
+                mark = '<';
+            } else if (level == 4) {
+                exitLevel = 8;
+            }
+            file->TRCFtracef(tag, exitLevel, mark, Str(function), Str());
         } catch (...) {
             // Tracing fails silently, also when memory runs out.
         }
     }
     // The use is released whether or not the exit record was written.
-    if (release_)
-        Tracefile::free_use(file_);
-    file_ = nullptr;
+    Tracefile::free_use(file);
 }
 
 bool Trace::isOn() const { return file_ != nullptr && file_->isOn(); }
-
-void Trace::TRCentry(const char *format, va_list *args, const char *tag) {
-    if (file_ == nullptr || all_tracing_off.load(std::memory_order_relaxed) != 0)
-        return;
-    if (!file_->TRCFcheck_class(tag, level_))
-        return;
-    ScopedMutex guard(Tracefile::mutex);
-    const char mark = level_ == 1 ? '>' : ')';
-    Str text;
-    if (format != nullptr && args != nullptr)
-        fillBuffer(format, *args, text);
-    file_->TRCFtracef(tag, level_, mark, Str(function_), text);
-}
-
-void Trace::TRCexit(const char *tag) {
-    if (!file_->TRCFcheck_class(tag, level_))
-        return;
-    ScopedMutex guard(Tracefile::mutex);
-    trc_level exitLevel = level_;
-    char mark = '(';
-    if (level_ == 1) {
-        exitLevel = 2;
-        mark = '<';
-    } else if (level_ == 4) {
-        exitLevel = 8;
-    }
-    file_->TRCFtracef(tag, exitLevel, mark, Str(function_), Str());
-}
 
 void Trace::TRCwrite(const char *format, va_list *args, const char *tag) {
     if (!file_->TRCFcheck_class(tag, level_))

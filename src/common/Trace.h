@@ -56,17 +56,20 @@ class Trace {
     Trace(const char *tag, const char *function, trc_level level, const char *format, ...)
         __attribute__((format(printf, 5, 6)));
     ~Trace() {
-        if (file_)
-            end();
+        if (file_) [[unlikely]]
+            end(file_, tag_, function_, level_);
     }
     Trace(const Trace &) = delete;
     Trace &operator=(const Trace &) = delete;
 
     void traceConstructor(const char *tag, const char *function, trc_level level) {
         file_ = nullptr;
-        if (g_traceEnabledCount.load(std::memory_order_relaxed) == 0)
-            return;
-        open(tag, function, level, nullptr, nullptr);
+        if (g_traceEnabledCount.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+            file_ = enter(tag, function, level, nullptr, nullptr);
+            tag_ = tag;
+            function_ = function;
+            level_ = level;
+        }
     }
 
     // A free-text record under the scope's tag and level.
@@ -85,18 +88,20 @@ class Trace {
     bool isOn() const;
 
   private:
-    void open(const char *tag, const char *function, trc_level level, const char *format,
-              va_list *args);
-    void end();
-    void TRCentry(const char *format, va_list *args, const char *tag);
-    void TRCexit(const char *tag);
+    // Takes a use of the current trace file and writes the entry record; the file, or null.
+    static Tracefile *enter(const char *tag, const char *function, trc_level level,
+                            const char *format, va_list *args);
+    // Writes the exit record and releases the use, whether or not the record was written.
+    static void end(Tracefile *file, const char *tag, const char *function, trc_level level);
     void TRCwrite(const char *format, va_list *args, const char *tag);
 
-    Tracefile *file_ = nullptr;
-    trc_level level_ = 0;
-    const char *function_ = nullptr;
-    bool release_ = false;
-    const char *tag_ = nullptr;
+    // The file of a live scope, which holds one use of it; null for an inert scope. The other
+    // fields are set, and read, only for a live scope, and the scope's operations take them by
+    // value, so that with tracing off a scope comes down to one test of the enabled count.
+    Tracefile *file_;
+    const char *tag_;
+    const char *function_;
+    trc_level level_;
 };
 
 // A level-4 scope under the tag "KTRC", used by the receiver command socket.

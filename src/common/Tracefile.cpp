@@ -300,11 +300,9 @@ Tracefile::Tracefile(const Str &configFile, const Str &traceName, const Str &dum
     if (readable)
         parseConfig(tokens, config);
 
-    std::string dir = config.path;
+    std::string dir = !config.path.empty() ? config.path : std::string(directory.ptr());
     if (dir.empty())
-        dir = directory.ptr();
-    if (dir.empty())
-        dir = ".";
+        dir.push_back('.');
     const Str tracePath =
         traceName.numBytes() > 0 ? Str((dir + "/" + traceName.ptr()).c_str()) : Str();
     const Str dump = dumpName.numBytes() > 0 ? Str((dir + "/" + dumpName.ptr()).c_str()) : Str();

@@ -136,7 +136,7 @@ std::string catalogueText(const Message &message) {
     std::string text = found->second;
     for (std::size_t i = 0; i < message.getInserts().size(); ++i)
         for (const char *kind : {"s", "d"}) {
-            const std::string spec = "%" + std::to_string(i + 1) + "$" + kind;
+            const std::string spec = std::string("%") + std::to_string(i + 1) + "$" + kind;
             const std::size_t at = text.find(spec);
             if (at != std::string::npos)
                 text.replace(at, spec.size(), message.getInserts()[i]);

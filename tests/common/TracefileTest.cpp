@@ -195,9 +195,11 @@ TEST_F(TracefileTest, DefaultFileServesWhenTheStackIsEmptyAndIsNeverHandedOutAft
 
 TEST_F(TracefileTest, AThirtyFirstFileIsNotRegistered) {
     std::vector<TracefilePtr> files;
-    for (int i = 0; i < Tracefile::kMaxStackDepth + 1; ++i)
-        files.emplace_back(
-            new Tracefile(Str(path(("f" + std::to_string(i)).c_str()).c_str()), -1, 0, Str(), 0));
+    for (int i = 0; i < Tracefile::kMaxStackDepth + 1; ++i) {
+        std::string name = "f";
+        name += std::to_string(i);
+        files.emplace_back(new Tracefile(Str(path(name.c_str()).c_str()), -1, 0, Str(), 0));
+    }
     Tracefile *current = Tracefile::get_current();
     EXPECT_EQ(current, files[Tracefile::kMaxStackDepth - 1].get());
     Tracefile::free_use(current);
