@@ -25,6 +25,9 @@ constexpr unsigned long MSG_LOG_WRAPPING = 609;
 constexpr unsigned long MSG_LOG_FULL = 610;
 constexpr unsigned long MSG_SERVER_ERROR = 864;
 
+// The language of the texts written to the trace file: US English.
+constexpr const char *kTraceLocaleName = "en_US";
+
 // The line end of log records: the logs are read as text files with CR LF line ends.
 constexpr const char *kLineEnd = "\r\n";
 // The bytes after a record in a wrapped stream, and how far the position goes back over them.
@@ -99,21 +102,6 @@ void logPosition(unsigned long number, const char *file, int line) noexcept {
     }
 }
 
-// The message number with its inserts, until the catalogue gives the texts.
-std::string numberAndInserts(const Message &message) {
-    std::string text;
-    if (message.getNumber() != 0) {
-        char number[32];
-        std::snprintf(number, sizeof(number), "5010-%03lu", message.getNumber());
-        text = number;
-    }
-    for (const std::string &insert : message.getInserts())
-        text += (text.empty() ? "\"" : " \"") + insert + "\"";
-    return text;
-}
-
-constinit std::atomic<QvLog::MessageTextFunction> messageTextSource{&numberAndInserts};
-
 // The registrations of threads, guarded by objectLogMutex; entries never move while they are
 // in the list.
 constinit MutualExclusion objectLogMutex;
@@ -144,10 +132,35 @@ void reportBare(const char *what) {
     line.write();
 }
 
+// The text of message NUMBER in the default language; empty when it cannot be read.
+Str defaultText(unsigned long number) {
+    Message message(number, std::vector<std::string>{});
+    Str text;
+    message.getMsgText(text, nullptr);
+    return text;
+}
+
+// The texts written when a stream passes its size limit, read once (again while they are
+// empty) and outside the stream lock, so that reading the catalogue never waits for a record.
+struct LimitTexts {
+    Str wrapping;
+    Str full;
+};
+LimitTexts limitTexts() {
+    static MutualExclusion lock;
+    static LimitTexts cached;
+    ScopedMutex guard(lock);
+    if (cached.wrapping.numBytes() == 0)
+        cached.wrapping = defaultText(MSG_LOG_WRAPPING);
+    if (cached.full.numBytes() == 0)
+        cached.full = defaultText(MSG_LOG_FULL);
+    return cached;
+}
+
 // The system error with its message, for a failure of the operating system or a stream.
 StatusCode systemError() {
     StatusCode failure(DPA_E_QVE_SYS_ERR);
-    failure.setAlternateMsg(Message(MSG_SYSTEM_ERROR), 1);
+    failure.setAlternateMsg(Message(MSG_SYSTEM_ERROR, std::vector<std::string>{}), 1);
     return failure;
 }
 
@@ -202,7 +215,9 @@ template <typename Write> StatusCode logCode(StatusCode &code, Write write) {
     if (code.isSuccess() || code.isLogged())
         return SC_SUCCESS;
     if (!code.getAlternateMsgList()) {
-        const Message own(code.getMsgNumber());
+        // The code's own catalogue message; reading it sets the default catalogue when none is
+        // set yet, so that the record has its text.
+        const Message own(code.getMsgNumber(), std::vector<std::string>{});
         return write(own);
     }
     // The logger marks the code while the messages are written; each message is copied first
@@ -249,14 +264,6 @@ StatusCode QvLog::logSTDERR(const Message &message, int withRecord) {
                       buildAddedText(withRecord, nullptr), 0);
 }
 
-// ---- Message texts ------------------------------------------------------------------------
-
-void QvLog::setMessageTextSource(MessageTextFunction source) {
-    messageTextSource.store(source ? source : &numberAndInserts);
-}
-
-std::string QvLog::messageText(const Message &message) { return messageTextSource.load()(message); }
-
 void QvLog::setIndexStream(std::ostream *index) {
     ScopedMutex guard(write_wrap_mutex);
     indexStream = index;
@@ -264,9 +271,18 @@ void QvLog::setIndexStream(std::ostream *index) {
 
 // ---- Records ------------------------------------------------------------------------------
 
-Str QvLog::buildLogRecord(const Str &text, const Str &prefix, const Str &addedText) {
+Str QvLog::buildLogRecord(const Str &text, const QvLocale &, const Str &prefix,
+                          const Str &addedText) {
     Trace trc("XLPD", "buildLogRecord()", 4);
     RecordDepth depth;
+    // The date and time follow the current language's formats (month/day/year and
+    // hours:minutes:seconds by default).
+    StatusCode localeStatus;
+    const QvLocale current(localeStatus);
+    if (localeStatus.isNotSuccess()) {
+        trc.writeRecord("Unable to build current locale");
+        QvLog::logStdErr(localeStatus);
+    }
     std::string date;
     std::string time;
     std::timespec now{};
@@ -319,27 +335,49 @@ Str QvLog::buildAddedText(int withObject, const Str *) {
     return Str(text.c_str());
 }
 
-StatusCode QvLog::logMessage(const Message &message, std::ostream &stream, unsigned long sizeKB,
+StatusCode QvLog::logMessage(const Message &given, std::ostream &stream, unsigned long sizeKB,
                              int wrap, int buildRecord, const Str &prefix, const Str &addedText,
                              int toTrace) {
     Trace trc("XLPD", "logMessage(Message&,etc...)", 4);
     if (toTrace && !trc.isOn())
         return SC_SUCCESS;
-    const std::string text = messageText(message);
-    if (text.empty())
-        return SC_SUCCESS;
-    const Str bare(text.c_str());
-    const Str output = buildRecord == 1 ? buildLogRecord(bare, prefix, addedText) : bare;
-    if (toTrace) {
-        trc.forceWriteRecordNoInsert(output.ptr());
-        return SC_SUCCESS;
+    // The error log gets its texts in the current language, the trace file in US English.
+    StatusCode status;
+    QvLocale textLocale(status);
+    if (status.isNotSuccess()) {
+        QvLog::logStdErr(status);
+        return status;
     }
+    const QvLocale traceLocale(status, Str(kTraceLocaleName));
+    if (toTrace && textLocale != traceLocale)
+        textLocale = traceLocale;
+
+    Message message(given);
     const long limit = sizeKB == kNoSizeLimit ? -1 : static_cast<long>(sizeKB);
-    return logStream(stream, output, limit, wrap ? 1 : 0);
+    StatusCode firstFailure;
+    message.setFetchCount(0);
+    Str text;
+    QvLocale recordLocale =
+        message.getMsgText(text, &textLocale).isSuccess() ? textLocale : message.getLocale();
+    while (text.numBytes() > 0) {
+        const Str output =
+            buildRecord == 1 ? buildLogRecord(text, recordLocale, prefix, addedText) : text;
+        if (toTrace) {
+            trc.forceWriteRecordNoInsert(output.ptr());
+        } else {
+            const StatusCode written = logStream(stream, output, limit, wrap ? 1 : 0);
+            if (written.isNotSuccess() && firstFailure.isSuccess())
+                firstFailure = written;
+        }
+        recordLocale =
+            message.getMsgText(text, &textLocale).isSuccess() ? textLocale : message.getLocale();
+    }
+    return firstFailure;
 }
 
 StatusCode QvLog::logStream(std::ostream &stream, const Str &record, long sizeKB, BOOLEAN wrap) {
     Trace trc("XLPD", "logStream()", 4);
+    const LimitTexts texts = sizeKB == -1 ? LimitTexts{} : limitTexts();
     // The whole record, its marker, the index and the size check form one step, so that the
     // records of several threads never mix.
     ScopedMutex guard(write_wrap_mutex);
@@ -374,16 +412,16 @@ StatusCode QvLog::logStream(std::ostream &stream, const Str &record, long sizeKB
     if (sizeKB == -1 || position <= static_cast<std::streamoff>(sizeKB) * 1024)
         return SC_SUCCESS;
     if (wrap) {
-        stream << messageText(Message(MSG_LOG_WRAPPING)) << kLineEnd;
+        stream << texts.wrapping.ptr() << kLineEnd;
         stream.seekp(0);
         stream.flush();
         errorLogWrapped = 1;
         return SC_SUCCESS;
     }
-    stream << messageText(Message(MSG_LOG_FULL)) << kLineEnd;
+    stream << texts.full.ptr() << kLineEnd;
     stream.flush();
     StatusCode full(DPA_E_QVE_SYS_ERR);
-    full.setAlternateMsg(Message(MSG_LOG_FULL), 1);
+    full.setAlternateMsg(Message(MSG_LOG_FULL, std::vector<std::string>{}), 1);
     return full;
 }
 
@@ -399,7 +437,7 @@ StatusCode QvLog::registerObject(unsigned long &thread, Str &objectName, Str &us
     } catch (const std::bad_alloc &) {
         trc.writeRecord("Unable to add object thread entry to the list");
     }
-    qvlog->log(Message(MSG_CANNOT_REGISTER), SC_NULL_NC, LOG_SEV_ERROR);
+    qvlog->log(Message(MSG_CANNOT_REGISTER, std::vector<std::string>{}), SC_NULL_NC, LOG_SEV_ERROR);
     return alreadyLogged(DPA_E_ISO_SER_UNC_SER_ERR);
 }
 
@@ -416,7 +454,8 @@ StatusCode QvLog::unregisterObject(unsigned long &thread) {
         }
     }
     trc.writeRecord("Unable to find object thread entry to the list");
-    qvlog->log(Message(MSG_CANNOT_UNREGISTER), SC_NULL_NC, LOG_SEV_ERROR);
+    qvlog->log(Message(MSG_CANNOT_UNREGISTER, std::vector<std::string>{}), SC_NULL_NC,
+               LOG_SEV_ERROR);
     return alreadyLogged(DPA_E_ISO_SER_UNC_SER_ERR);
 }
 

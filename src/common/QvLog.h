@@ -29,6 +29,7 @@
 
 #include "common/Message.h"
 #include "common/MutualExclusion.h"
+#include "common/QvLocale.h"
 #include "common/StatusCode.h"
 #include "common/Str.h"
 
@@ -72,9 +73,10 @@ class QvLog {
     // WITHRECORD 0: the bare message text to the calling thread's error output; 1: the message
     // as a full log record to standard error.
     virtual StatusCode logSTDERR(const Message &message, int withRecord);
-    // Writes MESSAGE to STREAM as a record (BUILDRECORD 1: prefix, date, time, added text and
-    // text) or as bare text, through logStream with the size limit SIZEKB (kNoSizeLimit: none)
-    // and the wrap flag. With TOTRACE set it goes to the calling thread's trace file instead,
+    // Writes each piece of MESSAGE's text to STREAM as a record (BUILDRECORD 1: prefix, date,
+    // time, added text and text) or as bare text, through logStream with the size limit SIZEKB
+    // (kNoSizeLimit: none) and the wrap flag. The text is in the current language; with
+    // TOTRACE set it is in US English and goes to the calling thread's trace file instead,
     // whatever the selection there, and nothing is written while tracing is off. Returns the
     // first failure of logStream.
     virtual StatusCode logMessage(const Message &message, std::ostream &stream,
@@ -106,12 +108,6 @@ class QvLog {
     // Removes the first registration of THREAD; an error (already logged) when it has none.
     static StatusCode unregisterObject(unsigned long &thread);
 
-    // The text of a message as the logs show it. Until the message catalogue is in place this
-    // is the message number with its inserts; a program may install the catalogue's lookup.
-    using MessageTextFunction = std::string (*)(const Message &message);
-    static void setMessageTextSource(MessageTextFunction source);
-    static std::string messageText(const Message &message);
-
     // The error log's index stream: logStream writes the record counter at its start after
     // every record. Null (the default): no index. Call it holding write_wrap_mutex.
     static void setIndexStream(std::ostream *index);
@@ -129,7 +125,9 @@ class QvLog {
 
     // The record text: PREFIX, date, a blank, time, " [", ADDEDTEXT, "] ", TEXT; every line
     // feed becomes a blank. A time that cannot be read or converted leaves date and time empty.
-    virtual Str buildLogRecord(const Str &text, const Str &prefix, const Str &addedText);
+    // LOCALE is the language of TEXT; the date and time are shown in the current language.
+    virtual Str buildLogRecord(const Str &text, const QvLocale &locale, const Str &prefix,
+                               const Str &addedText);
     // Empty when WITHOBJECT is 0; else the calling thread's id in hex, a blank, and
     // "user->object" of its registration (no "user->" for an empty user). SERVERNAME is not
     // used.

@@ -119,31 +119,6 @@ TEST(QvLog, NoLoggingLoggerWritesNothing) {
 
 // ---- Records, streams and registrations -----------------------------------------------------
 
-// The catalogue's English texts of the messages these tests log, with their inserts put in.
-std::string catalogueText(const Message &message) {
-    static const std::map<unsigned long, std::string> texts = {
-        {69, "5010-069 An internal error occurred in module %1$s at line %2$d."},
-        {83, "5010-083 A system error occurred while trying to process this request. Use your "
-             "local problem-reporting procedure to report this message."},
-        {609, ">>> The error log file has filled and is wrapping. <<<"},
-        {610, "5010-610 The error log file is full. New log information will be written to the "
-              "display."},
-        {864, "5010-864 A server error was detected in module %1$s at line %2$d."},
-    };
-    const auto found = texts.find(message.getNumber());
-    if (found == texts.end())
-        return "text " + std::to_string(message.getNumber());
-    std::string text = found->second;
-    for (std::size_t i = 0; i < message.getInserts().size(); ++i)
-        for (const char *kind : {"s", "d"}) {
-            const std::string spec = std::string("%") + std::to_string(i + 1) + "$" + kind;
-            const std::size_t at = text.find(spec);
-            if (at != std::string::npos)
-                text.replace(at, spec.size(), message.getInserts()[i]);
-        }
-    return text;
-}
-
 // A logger that writes every message as an error-log record into one stream, as the error log
 // does, and keeps the records of the calling thread's registration.
 class StreamLog final : public QvLog {
@@ -167,11 +142,7 @@ class StreamLog final : public QvLog {
 
 class QvLogRecordTest : public TempDirTest {
   protected:
-    void SetUp() override { QvLog::setMessageTextSource(&catalogueText); }
-    void TearDown() override {
-        QvLog::setMessageTextSource(nullptr);
-        QvLog::setIndexStream(nullptr);
-    }
+    void TearDown() override { QvLog::setIndexStream(nullptr); }
 
     FixedRecordClock clock;
     std::stringstream out{std::ios::in | std::ios::out | std::ios::binary};
@@ -277,7 +248,9 @@ TEST_F(QvLogRecordTest, TraceRecordsNeedTracingOnButNoSelection) {
 
 TEST_F(QvLogRecordTest, FailingClockLeavesDateAndTimeEmptyWithoutEndlessReports) {
     StreamLog logger(out);
-    const std::string systemErrorText = catalogueText(Message(83));
+    const std::string systemErrorText =
+        "5010-083 A system error occurred while trying to process this request. Use your local "
+        "problem-reporting procedure to report this message.";
     // A time that local time cannot show: every record built meets the failure again.
     FixedRecordClock::set(std::numeric_limits<std::time_t>::max(), 0);
     testing::internal::CaptureStderr();
