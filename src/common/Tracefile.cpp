@@ -31,9 +31,7 @@ constexpr std::size_t kLongRecord = 110;
 constexpr std::size_t kShortPiece = 100;
 // Lines of a long piece are filled while they stay below this length.
 constexpr std::size_t kFillLimit = 101;
-constexpr std::size_t kConfigBytes = 1999;
 constexpr long kUnconfiguredSize = 8388608;
-constexpr long kConfiguredDefaultSize = 32767;
 constexpr const char *kWrapPointLine =
     "**************************** Trace File Wrap Point ****************************";
 
@@ -126,18 +124,17 @@ std::vector<std::string> splitRuns(const std::string &text, const char *separato
     return tokens;
 }
 
-// The tokens of a trace configuration file: its first 1999 bytes split at runs of blanks,
-// '=' signs, line feeds and carriage returns. False when the file cannot be read.
-bool readConfigTokens(const char *path, std::vector<std::string> &tokens) {
+// The first bytes of a trace configuration file; false when it cannot be read.
+bool readConfigText(const char *path, std::string &text) {
     if (path == nullptr || *path == '\0')
         return false;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    std::string text(kConfigBytes, '\0');
+    text.assign(TraceConfiguration::kBytesRead, '\0');
     std::size_t used = 0;
-    while (used < kConfigBytes) {
-        const ssize_t n = ::read(fd, text.data() + used, kConfigBytes - used);
+    while (used < TraceConfiguration::kBytesRead) {
+        const ssize_t n = ::read(fd, text.data() + used, TraceConfiguration::kBytesRead - used);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -146,8 +143,13 @@ bool readConfigTokens(const char *path, std::vector<std::string> &tokens) {
     }
     ::close(fd);
     text.resize(used);
-    tokens = splitRuns(text, " =\n\r");
     return true;
+}
+
+// The tokens of a configuration text: its first bytes split at runs of blanks, '=' signs, line
+// feeds and carriage returns.
+std::vector<std::string> configTokens(const std::string &text) {
+    return splitRuns(text.substr(0, TraceConfiguration::kBytesRead), " =\n\r");
 }
 
 // A decimal number making up the whole token.
@@ -163,22 +165,22 @@ bool readNumber(const std::string &token, long &value) {
     return true;
 }
 
-struct TraceConfig {
-    bool traceOn = false;
-    std::string path;
-    long size = kConfiguredDefaultSize;
-    bool wrap = false;
-    bool makeDefault = false;
-    std::vector<std::pair<std::string, trc_level>> groups;
-};
+long limitFromSize(long size) {
+    if (size == -1 || size > Tracefile::kNoLimit)
+        return Tracefile::kNoLimit;
+    return size < Tracefile::kMinimumSize ? Tracefile::kMinimumSize : size;
+}
 
-void parseConfig(const std::vector<std::string> &tokens, TraceConfig &config) {
+std::string threadSuffix() { return formatText(" [%lx]", RecordClock::threadId()) + kCrLf; }
+
+} // namespace
+
+TraceConfiguration TraceConfiguration::parse(const std::string &text) {
+    TraceConfiguration config;
+    const std::vector<std::string> tokens = configTokens(text);
     const std::size_t n = tokens.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i + 1 < n; ++i) {
         const std::string &key = tokens[i];
-        const bool hasValue = i + 1 < n;
-        if (!hasValue)
-            break;
         if (key == "traceon") {
             config.traceOn = tokens[++i][0] == '1';
         } else if (key == "path") {
@@ -203,17 +205,8 @@ void parseConfig(const std::vector<std::string> &tokens, TraceConfig &config) {
                 config.groups.emplace_back(group, static_cast<trc_level>(level));
         }
     }
+    return config;
 }
-
-long limitFromSize(long size) {
-    if (size == -1 || size > Tracefile::kNoLimit)
-        return Tracefile::kNoLimit;
-    return size < Tracefile::kMinimumSize ? Tracefile::kMinimumSize : size;
-}
-
-std::string threadSuffix() { return formatText(" [%lx]", RecordClock::threadId()) + kCrLf; }
-
-} // namespace
 
 // ---- File layer -----------------------------------------------------------------------------
 
@@ -294,11 +287,10 @@ Tracefile::Tracefile(const Str &path, long size, unsigned wrap, const Str &dumpP
 
 Tracefile::Tracefile(const Str &configFile, const Str &traceName, const Str &dumpName,
                      const Str &directory) {
-    std::vector<std::string> tokens;
-    const bool readable = readConfigTokens(configFile.ptr(), tokens);
-    TraceConfig config;
-    if (readable)
-        parseConfig(tokens, config);
+    std::string text;
+    const bool readable = readConfigText(configFile.ptr(), text);
+    const TraceConfiguration config =
+        readable ? TraceConfiguration::parse(text) : TraceConfiguration();
 
     std::string dir = !config.path.empty() ? config.path : std::string(directory.ptr());
     if (dir.empty())
@@ -502,9 +494,10 @@ void Tracefile::TRCFclear_trace() {
 }
 
 void Tracefile::checkConfig(const char *configFile) {
-    std::vector<std::string> tokens;
+    std::string text;
     bool on = false;
-    if (readConfigTokens(configFile, tokens)) {
+    if (readConfigText(configFile, text)) {
+        const std::vector<std::string> tokens = configTokens(text);
         for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
             if (tokens[i] == "traceon") {
                 on = tokens[i + 1][0] == '1';

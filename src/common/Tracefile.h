@@ -38,6 +38,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -46,6 +49,26 @@ namespace qv {
 struct name_level_typ {
     Str name;
     trc_level level = 0;
+};
+
+// The settings of a trace configuration file (trace.cfg): a text of tokens separated by runs of
+// blanks, '=' signs, line feeds and carriage returns, of which only the first 1999 bytes count.
+// The keys traceon, wrap and default are on when their value begins with '1'; path takes one
+// token; size a decimal number (anything else counts as 0); groupmap a group and, when the next
+// token is a number, its levels (else all levels). Other tokens are passed over; a key at the
+// end of the text is ignored; the last value of a key wins; at most 20 groups are taken.
+struct TraceConfiguration {
+    static constexpr std::size_t kBytesRead = 1999;
+    static constexpr long kDefaultSize = 32767;
+
+    bool traceOn = false;
+    std::string path;
+    long size = kDefaultSize;
+    bool wrap = false;
+    bool makeDefault = false;
+    std::vector<std::pair<std::string, trc_level>> groups;
+
+    static TraceConfiguration parse(const std::string &text);
 };
 
 // The broken-down local time of the file layer.
