@@ -34,6 +34,8 @@ class QvEnvironment {
 
     // ---- Host, user and process services -------------------------------------------------
 
+
+
     // ---- Files and directories ------------------------------------------------------------
     // Status form: success, or DPA_E_QVE_SYS_ERR with the catalogue message of the failure
     // (and its inserts) at the tail of its alternate messages. Where the operations branch on
@@ -68,7 +70,9 @@ class QvEnvironment {
     static StatusCode linkFile(const Str &from, const Str &to);
     // Renames; a failure logs message 58 and returns message 631 ("rename", errno).
     static StatusCode renameFileOrDir(const Str &from, const Str &to);
-    // Deletes a file (message 573 on failure; see the .cpp for the retries and the log).
+    // Deletes a file; message 573 when it cannot. A missing file or folder is not logged; a
+    // file in use is tried twice more, 500 ms apart; any other refusal is logged with the
+    // system's reason (message 632).
     static StatusCode deleteFile(const Str &name);
     // Adds read permission for others to the file's mode (message 170 naming the call).
     static StatusCode setFileUniversalRead(const Str &name);
@@ -216,8 +220,8 @@ class QvEnvironment {
   private:
 };
 
-// Files and directories: appends name to a list under construction, growing the array by 50
-// strings when it is full. When the larger array cannot be had the name is dropped.
+// Files and directories: appends name to a list under construction (an array of capacity
+// strings made with new[]) and grows the array by 50 strings as soon as it is full.
 void storeFileName(Str *&names, const Str &name, int &count, int &capacity);
 
 // Environment values: the tokenizer of lists. Skips delimiters, sets start and length to the

@@ -402,7 +402,8 @@ StatusCode QvEnvironment::unlockFile(int &fd) {
 
 int QvEnvironment::open(const char *path, int flags, ...) {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
+    // O_TMPFILE shares its bits with O_DIRECTORY: only all of them asks for a mode.
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
         va_list args;
         va_start(args, flags);
         mode = static_cast<mode_t>(va_arg(args, int));

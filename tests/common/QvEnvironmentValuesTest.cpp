@@ -134,6 +134,11 @@ TEST(EnvironmentValues, SetAndReadBack) {
     ASSERT_TRUE(QvEnvironment::getEnvValue(Str("QV_TEST_VALUE"), &value).isSuccess());
     EXPECT_EQ(std::string(value.ptr()), "first value");
 
+    // Set but empty is not unset.
+    ASSERT_TRUE(QvEnvironment::setEnvValue(Str("QV_TEST_VALUE"), Str("")).isSuccess());
+    ASSERT_TRUE(QvEnvironment::getEnvValue(Str("QV_TEST_VALUE"), &value).isSuccess());
+    EXPECT_EQ(value.numBytes(), 0);
+
     ScopedVariable printer("QVPRINTER", "lp1");
     ASSERT_TRUE(QvEnvironment::getDefaultPrinter(&value).isSuccess());
     EXPECT_EQ(std::string(value.ptr()), "lp1");

@@ -115,7 +115,7 @@ TEST_F(CommandRunner, ArgumentsReachTheProgramLiterally) {
     };
     std::vector<std::string> words = {"args", out};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    ASSERT_EQ(System::system(commandLine(words)), 0);
+    ASSERT_EQ(qv::system(commandLine(words)), 0);
     EXPECT_EQ(splitAtNul(TempDir::read(out)), arguments);
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_FALSE(fs::exists(tmp.file("redirected")));
