@@ -13,6 +13,8 @@
 
 namespace qv {
 
+class QvLocale;
+
 // Separators of paths and path lists, and the null device.
 inline constexpr char DIR_DELIM_CH = '/';
 inline constexpr char DIR_DELIM_STR[] = "/";
@@ -164,8 +166,9 @@ class QvEnvironment {
     static DateTimeFormats date_time_locale_map[16];
 
     // Fills date_time_locale_map with the formats of each row's language and initialises
-    // the time-zone data. localeName is the process's own locale; the process locale is not
+    // the time-zone data. locale is the process's own locale; the process locale is not
     // changed.
+    static void initTimeAndDateFormats(const QvLocale &locale);
     static void initTimeAndDateFormats(const Str &localeName);
 
     // The current local time of day, as numbers and as "HH:MM:SS".
@@ -192,6 +195,8 @@ class QvEnvironment {
     // for the locale name (its code set dropped; exact comparison), the defaults for a name it
     // does not hold. Local time, or UTC when shift is not 0. When only the time fails, the
     // date is already stored.
+    static StatusCode getStrsFromTime(const long &value, const QvLocale &locale, Str &date,
+                                      Str &time, int shift);
     static StatusCode getStrsFromTime(const long &value, const Str &localeName, Str &date,
                                       Str &time, int shift);
 
@@ -202,11 +207,14 @@ class QvEnvironment {
     // hold those fields gives message 578 naming "strptime()".
     static StatusCode getGeneralizedTime(const Str &text, long &value);
 
-    // The date and time formats of a language_TERRITORY name (a code set after '.' is
-    // ignored; an empty name is the user's language, from LC_ALL, LC_MESSAGES or LANG).
-    // Dates come out as "%m/%d/%y", "%d/%m/%y" or "%d.%m.%y", times as "%H:%M:%S" or
-    // "%H.%M.%S", by the order and separators of the language's own short formats; other
-    // shapes give the defaults. The texts are constants.
+    // The date and time formats of a locale's language (null: the user's language,
+    // PROCESS_DEFAULT_LOCALE; a locale of no language: US English), or of a language_TERRITORY
+    // name (a code set after '.' is ignored; an empty name is the user's language, from
+    // LC_ALL, LC_MESSAGES or LANG). Dates come out as "%m/%d/%y", "%d/%m/%y" or "%d.%m.%y",
+    // times as "%H:%M:%S" or "%H.%M.%S", by the order and separators of the language's own
+    // short formats; other shapes give the defaults. The texts are constants.
+    static const char *getDateFormat(const QvLocale *locale);
+    static const char *getTimeFormat(const QvLocale *locale);
     static const char *getDateFormat(const Str &localeName);
     static const char *getTimeFormat(const Str &localeName);
     // "%m/%d/%Y %H:%M:%S" for every locale.

@@ -8,6 +8,7 @@
 
 #include "common/QvEnvironment.h"
 
+#include "common/QvLocale.h"
 #include "common/QvLog.h"
 #include "common/SystemError.h"
 #include "common/Trace.h"
@@ -210,6 +211,13 @@ bool allDigits(std::string_view text) {
     return true;
 }
 
+// The language_TERRITORY name of a locale's language: the user's for none, US English for a
+// locale of no language.
+Str languageName(const QvLocale *locale) {
+    const Str name = (locale ? *locale : PROCESS_DEFAULT_LOCALE).toString();
+    return name.isEmpty() ? Str("en_US") : name;
+}
+
 } // namespace
 
 QvEnvironment::DateTimeFormats QvEnvironment::date_time_locale_map[16] = {
@@ -230,6 +238,10 @@ QvEnvironment::DateTimeFormats QvEnvironment::date_time_locale_map[16] = {
     {"zh_CN", DEFAULT_DATE_FORMAT, DEFAULT_TIME_FORMAT},
     {nullptr, nullptr, nullptr},
 };
+
+void QvEnvironment::initTimeAndDateFormats(const QvLocale &locale) {
+    initTimeAndDateFormats(locale.toString());
+}
 
 void QvEnvironment::initTimeAndDateFormats(const Str &localeName) {
     Trace trc(TAG, "QvEnvironment::initTimeAndDateFormats", 4, "%s", localeName.ptr());
@@ -342,7 +354,7 @@ StatusCode QvEnvironment::getDate(int *month, int *day, int *year) {
 }
 
 StatusCode QvEnvironment::getDate(Str *text) {
-    const char *format = getDateFormat(Str());
+    const char *format = getDateFormat(static_cast<const QvLocale *>(nullptr));
     std::tm t{};
     if (!toLocalTime(std::time(nullptr), t))
         return timeFunctionFailed("localtime()");
@@ -360,6 +372,11 @@ StatusCode QvEnvironment::getStrFromTime(long value, const char *format, Str &ou
     if (!formatTime(t, format, FORMAT_BUFFER, out))
         return timeFunctionFailed("strftime()");
     return {};
+}
+
+StatusCode QvEnvironment::getStrsFromTime(const long &value, const QvLocale &locale, Str &date,
+                                          Str &time, int shift) {
+    return getStrsFromTime(value, locale.toString(), date, time, shift);
 }
 
 StatusCode QvEnvironment::getStrsFromTime(const long &value, const Str &localeName, Str &date,
@@ -424,6 +441,14 @@ StatusCode QvEnvironment::getGeneralizedTime(const Str &text, long &value) {
     if (result == static_cast<std::time_t>(-1))
         return timeFunctionFailed("mktime()");
     return {};
+}
+
+const char *QvEnvironment::getDateFormat(const QvLocale *locale) {
+    return formatsOf(languageName(locale)).dateFormat;
+}
+
+const char *QvEnvironment::getTimeFormat(const QvLocale *locale) {
+    return formatsOf(languageName(locale)).timeFormat;
 }
 
 const char *QvEnvironment::getDateFormat(const Str &localeName) {

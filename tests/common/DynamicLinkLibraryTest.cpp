@@ -62,16 +62,6 @@ TEST(DynamicLinkLibrary, ModuleThatCannotBeLoadedIsTriedAgain) {
     EXPECT_EQ(library.load(), 1);
 }
 
-TEST(DynamicLinkLibrary, InstallLibraryFolderIsSearchedToo) {
-    // The message libraries are in the folder "lib" beside the test programs' folder.
-    ASSERT_EQ(fs::path(QV_MESSAGE_LIBRARY_EN_US).parent_path(),
-              (fs::path(MODULE_PATH).parent_path().parent_path() / "lib"));
-    DynamicLinkLibrary library(Str("qvservice_en_US.dll"), 1);
-    void *table = nullptr;
-    EXPECT_EQ(library.getProcAddress("qv_message_table", &table), 0);
-    EXPECT_NE(table, nullptr);
-}
-
 TEST(DynamicLinkLibrary, NameFromAVariableAndFolders) {
     const fs::path tests = fs::path(MODULE_PATH).parent_path();
     ::setenv("QV_TEST_MODULE_BASE", tests.parent_path().c_str(), 1);

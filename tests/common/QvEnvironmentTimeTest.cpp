@@ -2,6 +2,8 @@
 
 #include "common/QvEnvironment.h"
 
+#include "common/QvLocale.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +190,20 @@ TEST(TimeFormats, EachLanguageHasItsShapes) {
     EXPECT_STREQ(QvEnvironment::getDateTimeFormat(), "%m/%d/%Y %H:%M:%S");
 }
 
+// A locale object gives the formats of its language; one of no language is US English.
+TEST(TimeFormats, LocaleObjectsGiveTheirLanguagesFormats) {
+    StatusCode sc;
+    const QvLocale german(sc, Str("de_DE.UTF-8"));
+    const QvLocale french(sc, Str("fr_FR"));
+    const QvLocale none(sc, Str("xx_XX"));
+    EXPECT_STREQ(QvEnvironment::getDateFormat(&german), "%d.%m.%y");
+    EXPECT_STREQ(QvEnvironment::getDateFormat(&french), "%d/%m/%y");
+    EXPECT_STREQ(QvEnvironment::getDateFormat(&none), "%m/%d/%y");
+    EXPECT_STREQ(QvEnvironment::getTimeFormat(&USENG_LOCALE), "%H:%M:%S");
+    EXPECT_STREQ(QvEnvironment::getDateFormat(nullptr),
+                 QvEnvironment::getDateFormat(&PROCESS_DEFAULT_LOCALE));
+}
+
 TEST(TimeFormats, WithoutALocaleTheUsersLanguageCounts) {
     ScopedVariable all("LC_ALL", nullptr);
     ScopedVariable messages("LC_MESSAGES", "de_DE.UTF-8");
@@ -245,7 +261,7 @@ TEST(TimeFormats, DateAndTimeTextsFollowTheTable) {
     ASSERT_TRUE(QvEnvironment::getStrsFromTime(FEB_1504, Str("de_DE"), date, time, 0).isSuccess());
     EXPECT_EQ(textOf(date) + " " + textOf(time), "02/01/01 10:04:05");
 
-    QvEnvironment::initTimeAndDateFormats(Str("en_US"));
+    QvEnvironment::initTimeAndDateFormats(USENG_LOCALE);
     struct Case {
         const char *locale;
         int shift;
@@ -268,6 +284,12 @@ TEST(TimeFormats, DateAndTimeTextsFollowTheTable) {
                         .isSuccess());
         EXPECT_EQ(textOf(date) + " " + textOf(time), c.text) << c.locale;
     }
+    // A locale object by its name.
+    StatusCode sc;
+    ASSERT_TRUE(
+        QvEnvironment::getStrsFromTime(FEB_1504, QvLocale(sc, Str("fr_FR.UTF-8")), date, time, 0)
+            .isSuccess());
+    EXPECT_EQ(textOf(date), "01/02/01");
 
     std::copy(std::begin(saved), std::end(saved), QvEnvironment::date_time_locale_map);
 }

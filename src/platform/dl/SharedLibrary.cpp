@@ -5,6 +5,10 @@
 #include <strings.h>
 #include <unistd.h>
 
+#ifndef QV_INSTALL_LIBDIR
+#define QV_INSTALL_LIBDIR "/usr/local/lib"
+#endif
+
 namespace qv::dl {
 
 namespace {
@@ -29,12 +33,7 @@ std::string programDirectory() {
     return exe.parent_path().string();
 }
 
-std::string installLibraryDirectory() {
-    const std::string program = programDirectory();
-    if (program.empty())
-        return {};
-    return (fs::path(program).parent_path() / "lib").lexically_normal().string();
-}
+std::string installLibraryDirectory() { return QV_INSTALL_LIBDIR; }
 
 std::string libraryFileName(const std::string &name) {
     const fs::path path(name);

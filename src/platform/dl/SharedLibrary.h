@@ -3,10 +3,10 @@
 //
 // The system names its loadable modules as "x.dll"; here that name means the file "libx.so"
 // (the suffix is recognised in any case). A name without a folder is looked for in the
-// program's own folder and then in the install library folder (the folder "lib" beside the
-// program's folder); nothing else is searched, so that neither the library path of the
-// environment nor the current directory can put another file in its place. A name with a
-// folder is loaded from there.
+// program's own folder and then in the install library folder (where the build installs its
+// libraries; the message libraries are looked for there too); nothing else is searched, so
+// that neither the library path of the environment nor the current directory can put another
+// file in its place. A name with a folder is loaded from there.
 //
 // Thread-safety: every function may be called from any thread.
 
@@ -16,7 +16,7 @@ namespace qv::dl {
 
 // The folder of the running program; empty when it cannot be read.
 std::string programDirectory();
-// The install library folder: "lib" beside the program's folder; empty when that is unknown.
+// The install library folder.
 std::string installLibraryDirectory();
 // The file name a module name stands for ("dir/x.dll" gives "dir/libx.so"); other names
 // are kept.

@@ -28,6 +28,7 @@ TEST(SharedLibrary, BareNamesAreLookedForBesideTheProgramOnly) {
     // A name with a folder is taken as it is.
     EXPECT_EQ(findLibrary("/nowhere/x.dll"), "/nowhere/libx.so");
     EXPECT_FALSE(programDirectory().empty());
+    EXPECT_EQ(installLibraryDirectory().front(), '/');
 }
 
 } // namespace
