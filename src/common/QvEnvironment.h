@@ -31,8 +31,8 @@ class QvEnvironment {
 
     // The operating-system level: empty here.
     static Str getOsLevel();
-    // Compares the operating-system level with LEVEL piece by piece ("." and new line part the
-    // pieces): 1 above, 0 equal, -1 below; -2 when either has no pieces (always here).
+    // Compares the operating-system level with LEVEL field by field ("." and new line separate
+    // the fields): 1 above, 0 equal, -1 below; -2 when either has no fields (always here).
     static int compOsLevel(Str level);
     // The configured thread limit when it is from 25 to 2028, else 1000.
     static int getOsThreadLimit();

@@ -105,8 +105,7 @@ bool standardHostName(std::string &name) {
     return true;
 }
 
-// The resolver's entries for HOST of FAMILY (AF_UNSPEC: any), with the canonical name asked
-// for; null when HOST cannot be resolved.
+// The resolver's answer for a host, released with the list.
 struct AddressList {
     addrinfo *head = nullptr;
     ~AddressList() {
@@ -115,6 +114,8 @@ struct AddressList {
     }
 };
 
+// Looks HOST up for FAMILY (AF_UNSPEC: any), asking for its canonical name; false when it
+// cannot be resolved.
 bool resolve(const std::string &host, int family, AddressList &out) {
     addrinfo hints{};
     hints.ai_family = family;

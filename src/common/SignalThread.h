@@ -5,7 +5,8 @@
 // returns at once. What remains is processSignal, which a subclass calls to log a signal and
 // end the process with the signal's number as exit code.
 //
-// Ownership and use as for ThreadProcess (Thread.h).
+// Ownership and use as for ThreadProcess (Thread.h); processSignal may be called from any
+// thread.
 
 #include "common/Str.h"
 #include "common/Thread.h"

@@ -255,7 +255,7 @@ TEST(ThreadProcessComm, DeletesItsQueuesWithItself) {
     input->putMsg(new CountedMsg(messagesDeleted), 1);
     output->putMsg(new CountedMsg(messagesDeleted), 1);
     EXPECT_TRUE((new QueueErrand(input, output, threadDeleted))->start().isSuccess());
-    // The queues go with the base part, after the derived part has counted its deletion.
+    // The queues go with the base class, after the derived class has counted its deletion.
     EXPECT_TRUE(eventually([&] { return threadDeleted == 1 && messagesDeleted == 2; }));
 }
 
