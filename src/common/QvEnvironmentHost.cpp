@@ -3,6 +3,7 @@
 #include "common/QvEnvironment.h"
 
 #include "common/IcmpChannel.h"
+#include "common/Message.h"
 #include "common/MutualExclusion.h"
 #include "common/QvLog.h"
 #include "common/SimpleList.h"
@@ -140,8 +141,8 @@ bool isEchoReplyFrom(const unsigned char *data, long length, const in_addr &from
     return source.s_addr == from.s_addr;
 }
 
-// The catalogue's yes words: the English texts of messages 703 and 704.
-const char *const yesWords[] = {"y", "Y"};
+// The catalogue's yes words.
+constexpr unsigned long MSG_YES_WORDS[] = {703, 704};
 
 } // namespace
 
@@ -391,8 +392,10 @@ int QvEnvironment::quickPing(const char *address) {
 int QvEnvironment::checkResponse(const Str &answer) {
     if (answer.numBytes() == 0)
         return -1;
-    for (const char *yes : yesWords) {
-        const Str word(yes);
+    for (const unsigned long number : MSG_YES_WORDS) {
+        Str word;
+        Message(number, SC_NULL, nullptr).getMsgText(word, nullptr);
+        // A catalogue without the word gives an empty text, which is no yes.
         const int length = word.numSyms();
         if (length > 0 && answer.compareNSyms(word, length, 0) == 0)
             return 1;

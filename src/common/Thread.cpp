@@ -26,8 +26,6 @@ constexpr const char *TAG_THREAD = "XTHR";
 constexpr const char *TAG_OBJECT = "XTHO";
 constexpr const char *TAG_PROCESS = "XTHP";
 
-constexpr unsigned long MSG_SYSTEM_FUNCTION_FAILED = 632;
-
 // The nice value of the process when it started: the normal priority of its threads.
 int readProcessNice() {
     errno = 0;
@@ -85,10 +83,7 @@ StatusCode Thread::start() {
         // No thread runs: the object stays new, so that a wait for it is refused instead of
         // hanging and destroy deletes it at once.
         state_ = STATE_NEW;
-        char buffer[256];
-        const char *text = strerror_r(rc, buffer, sizeof(buffer));
-        log(Message(MSG_SYSTEM_FUNCTION_FAILED, {"pthread_create", std::to_string(rc), text}),
-            SC_NULL_NC, LOG_SEV_ERROR);
+        log(Message("pthread_create", static_cast<unsigned long>(rc)), SC_NULL_NC, LOG_SEV_ERROR);
         return QvLog::set_server_error(__FILE__, __LINE__);
     }
     // The id is known only to the new thread; wait until it has published it.
