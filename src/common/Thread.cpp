@@ -166,6 +166,11 @@ StatusCode Thread::waitForCompletion() { return waitForCompletionThen(nullptr); 
 StatusCode Thread::waitForCompletionThen(const std::function<void(bool completed)> &after) {
     Trace trc(TAG_THREAD, "Thread::waitForCompletion()", 4);
     enterAsWaiter();
+    // Leaves on every way out, an exception included, or the thread would wait for it forever.
+    struct Leave {
+        Thread &thread;
+        ~Leave() { thread.leaveAsWaiter(); }
+    } leave{*this};
     StatusCode result;
     bool completed = false;
     switch (state_.load()) {
@@ -193,7 +198,6 @@ StatusCode Thread::waitForCompletionThen(const std::function<void(bool completed
     }
     if (after)
         after(completed);
-    leaveAsWaiter();
     return result;
 }
 
