@@ -13,7 +13,9 @@
 
 namespace qv {
 
+class Date;
 class QvLocale;
+class Time;
 
 // Separators of paths and path lists, and the null device.
 inline constexpr char DIR_DELIM_CH = '/';
@@ -246,6 +248,13 @@ class QvEnvironment {
     static StatusCode getDate(int *month, int *day, int *year);
     // The current local date in the date format of the user's language.
     static StatusCode getDate(Str *text);
+    // A new Time of the current local time of day and a new Date of the current local date,
+    // owned by the caller; null when the time cannot be read.
+    static StatusCode getTimeObject(Time *&time);
+    static StatusCode getDateObject(Date *&date);
+    // The local time that text holds in format, one of the seven formats of qvStrptime
+    // (QvStrptime.h). Another format gives message 579 naming the text.
+    static StatusCode getTimeFromStr(const Str &text, const char *format, long *value);
 
     // The time formatted with a strftime format, as local time, or as UTC when shift is not
     // 0. An empty result is a failure.

@@ -8,13 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdarg>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -51,8 +49,8 @@ constexpr int IN_USE = 32;
 
 // Attempts after the first when a file to delete is in use, and the pause before each.
 constexpr int IN_USE_RETRIES = 2;
-constexpr auto IN_USE_PAUSE = std::chrono::milliseconds(500);
-constexpr auto LOCK_RETRY_PAUSE = std::chrono::seconds(1);
+constexpr unsigned int IN_USE_PAUSE_MS = 500;
+constexpr unsigned int LOCK_RETRY_SECONDS = 1;
 // The error number that a lock refused on every attempt reports.
 constexpr int LOCK_REFUSED = 255;
 
@@ -197,7 +195,7 @@ StatusCode QvEnvironment::deleteFile(const Str &name) {
         return systemError(MSG_CANNOT_DELETE, {text(name)});
     if (kind == IN_USE) {
         for (int attempt = 0; attempt < IN_USE_RETRIES; ++attempt) {
-            std::this_thread::sleep_for(IN_USE_PAUSE);
+            threadSleep(0, IN_USE_PAUSE_MS);
             err = unlinkLocked(name.ptr());
             if (err == 0)
                 return {};
@@ -384,7 +382,7 @@ StatusCode QvEnvironment::lockFile(int &fd, const unsigned int &tries) {
             return {};
         if (errno != EAGAIN && errno != EACCES && errno != EINTR)
             return systemError(MSG_SYSTEM_FUNCTION, {"fcntl", std::to_string(errno)});
-        std::this_thread::sleep_for(LOCK_RETRY_PAUSE);
+        threadSleep(LOCK_RETRY_SECONDS, 0);
     }
     return systemError(MSG_SYSTEM_FUNCTION, {"fcntl", std::to_string(LOCK_REFUSED)});
 }

@@ -8,9 +8,12 @@
 
 #include "common/QvEnvironment.h"
 
+#include "common/Date.h"
 #include "common/QvLocale.h"
 #include "common/QvLog.h"
+#include "common/QvStrptime.h"
 #include "common/SystemError.h"
+#include "common/Time.h"
 #include "common/Trace.h"
 
 #include <algorithm>
@@ -31,6 +34,7 @@ namespace {
 constexpr const char *TAG = "PDBX";
 
 constexpr unsigned long MSG_TIME_FUNCTION = 578;
+constexpr unsigned long MSG_NOT_A_TIME = 579;
 
 constexpr char DATE_TIME_FORMAT[] = "%m/%d/%Y %H:%M:%S";
 constexpr char DAY_MONTH_SLASH[] = "%d/%m/%y";
@@ -361,6 +365,43 @@ StatusCode QvEnvironment::getDate(Str *text) {
     Str date;
     formatTime(t, format, DATE_BUFFER, date);
     *text = date;
+    return {};
+}
+
+StatusCode QvEnvironment::getTimeObject(Time *&time) {
+    time = nullptr;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    StatusCode status = getTime(&hour, &minute, &second);
+    if (status.isError())
+        return status;
+    time = new Time(hour, minute, second);
+    return status;
+}
+
+StatusCode QvEnvironment::getDateObject(Date *&date) {
+    date = nullptr;
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    StatusCode status = getDate(&month, &day, &year);
+    if (status.isError())
+        return status;
+    date = new Date(static_cast<unsigned>(day), static_cast<unsigned>(month),
+                    static_cast<unsigned>(year + 1900));
+    return status;
+}
+
+StatusCode QvEnvironment::getTimeFromStr(const Str &text, const char *format, long *value) {
+    std::tm fields{};
+    if (!qvStrptime(text.ptr(), format, &fields))
+        return systemError(MSG_NOT_A_TIME, {std::string(text.ptr(), text.numBytes())});
+    fields.tm_isdst = -1;
+    const std::time_t result = fromLocalTime(fields);
+    *value = static_cast<long>(result);
+    if (result == static_cast<std::time_t>(-1))
+        return timeFunctionFailed("mktime()");
     return {};
 }
 

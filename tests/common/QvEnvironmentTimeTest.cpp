@@ -2,7 +2,9 @@
 
 #include "common/QvEnvironment.h"
 
+#include "common/Date.h"
 #include "common/QvLocale.h"
+#include "common/Time.h"
 
 #include "support/TempDir.h"
 
@@ -138,6 +140,47 @@ TEST(LocalTimeTexts, AscTextsAreLocalTime) {
     EXPECT_GE(year, 120); // years since 1900
     EXPECT_GE(month, 1);
     EXPECT_LE(month, 12);
+}
+
+TEST(TimeParsing, TextsInTheSevenFormatsAreLocalTimes) {
+    struct Case {
+        const char *text;
+        const char *format;
+        long value;
+    };
+    const Case cases[] = {
+        // The reader takes at most five characters a field: the fields stand apart.
+        {"2001 02 01 03 04 05", "%Y%m%d%H%M%S", FEB_0304 + 5 * 3600},
+        {"03:04:05 01.02.01", "%H:%M:%S %d.%m.%y", FEB_0304 + 5 * 3600},
+        {"03:04:05 07/01/2001", "%H:%M:%S %m/%d/%Y", JUL_0304 + 4 * 3600},
+        {"00:00:00 01/01/40", "%H:%M:%S %d/%m/%y", YEAR_2040 + 5 * 3600},
+    };
+    for (const Case &c : cases) {
+        long value = 0;
+        EXPECT_TRUE(QvEnvironment::getTimeFromStr(Str(c.text), c.format, &value).isSuccess())
+            << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+    long value = 7;
+    StatusCode other = QvEnvironment::getTimeFromStr(Str("2001-02-01"), "%Y-%m-%d", &value);
+    EXPECT_EQ(messageOf(other), 579UL);
+    EXPECT_EQ(insertOf(other), "2001-02-01");
+    EXPECT_EQ(value, 7);
+}
+
+TEST(TimeParsing, CurrentDateAndTimeAsObjects) {
+    Date *date = nullptr;
+    ASSERT_TRUE(QvEnvironment::getDateObject(date).isSuccess());
+    ASSERT_NE(date, nullptr);
+    EXPECT_GE(date->getYear(), 2020U);
+    delete date;
+    Time *time = nullptr;
+    ASSERT_TRUE(QvEnvironment::getTimeObject(time).isSuccess());
+    ASSERT_NE(time, nullptr);
+    Str text;
+    time->getString(&text);
+    EXPECT_EQ(text.numBytes(), 8);
+    delete time;
 }
 
 TEST(TimeFormatting, FormatsAsLocalTimeOrUniversalTime) {
