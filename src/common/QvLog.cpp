@@ -1,5 +1,6 @@
 #include "common/QvLog.h"
 
+#include "common/QvEnvironment.h"
 #include "common/RecordClock.h"
 #include "common/Trace.h"
 
@@ -42,9 +43,9 @@ class LineBuffer {
             text_[used_++] = (*text == '\n' || *text == '\r') ? ' ' : *text;
     }
     void appendFormatted(const char *format, unsigned long value) {
-        char piece[32];
-        std::snprintf(piece, sizeof(piece), format, value);
-        append(piece);
+        char number[32];
+        std::snprintf(number, sizeof(number), format, value);
+        append(number);
     }
     // Writes the line and its line end in one call.
     void write() {
@@ -169,13 +170,6 @@ StatusCode alreadyLogged(StatusCode code) {
     return code;
 }
 
-std::string twoDigits(int a, int b, int c, char separator) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%02d%c%02d%c%02d", a % 100, separator, b % 100, separator,
-                  c % 100);
-    return text;
-}
-
 } // namespace
 
 constinit QvLog *qvlog = &stderrLogger;
@@ -275,8 +269,7 @@ Str QvLog::buildLogRecord(const Str &text, const QvLocale &, const Str &prefix,
                           const Str &addedText) {
     Trace trc("XLPD", "buildLogRecord()", 4);
     RecordDepth depth;
-    // The date and time follow the current language's formats (month/day/year and
-    // hours:minutes:seconds by default).
+    // The date and time follow the current language's formats.
     StatusCode localeStatus;
     const QvLocale current(localeStatus);
     if (localeStatus.isNotSuccess()) {
@@ -286,7 +279,6 @@ Str QvLog::buildLogRecord(const Str &text, const QvLocale &, const Str &prefix,
     std::string date;
     std::string time;
     std::timespec now{};
-    RecordTime local;
     if (!RecordClock::now(now)) {
         trc.writeRecord("Unable to obtain the current time of day");
         if (depth.nested()) {
@@ -295,17 +287,21 @@ Str QvLog::buildLogRecord(const Str &text, const QvLocale &, const Str &prefix,
             StatusCode failure = systemError();
             QvLog::logStdErr(failure);
         }
-    } else if (!RecordClock::toLocal(now, local)) {
-        trc.writeRecord("Unable to convert current date & time to a string format");
-        if (depth.nested()) {
-            reportBare("Unable to convert current date & time to a string format");
-        } else {
-            StatusCode failure = systemError();
-            QvLog::log_any_error(failure, __FILE__, __LINE__);
-        }
     } else {
-        date = twoDigits(local.month, local.day, local.year, '/');
-        time = twoDigits(local.hour, local.minute, local.second, ':');
+        Str dateText;
+        Str timeText;
+        StatusCode converted = QvEnvironment::getStrsFromTime(static_cast<long>(now.tv_sec),
+                                                              current, dateText, timeText, 0);
+        if (converted.isNotSuccess()) {
+            trc.writeRecord("Unable to convert current date & time to a string format");
+            if (depth.nested())
+                reportBare("Unable to convert current date & time to a string format");
+            else
+                QvLog::log_any_error(converted, __FILE__, __LINE__);
+        } else {
+            date.assign(dateText.ptr(), static_cast<std::size_t>(dateText.numBytes()));
+            time.assign(timeText.ptr(), static_cast<std::size_t>(timeText.numBytes()));
+        }
     }
 
     std::string record(prefix.ptr(), static_cast<std::size_t>(prefix.numBytes()));

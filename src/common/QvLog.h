@@ -73,7 +73,7 @@ class QvLog {
     // WITHRECORD 0: the bare message text to the calling thread's error output; 1: the message
     // as a full log record to standard error.
     virtual StatusCode logSTDERR(const Message &message, int withRecord);
-    // Writes each piece of MESSAGE's text to STREAM as a record (BUILDRECORD 1: prefix, date,
+    // Writes each part of MESSAGE's text to STREAM as a record (BUILDRECORD 1: prefix, date,
     // time, added text and text) or as bare text, through logStream with the size limit SIZEKB
     // (kNoSizeLimit: none) and the wrap flag. The text is in the current language; with
     // TOTRACE set it is in US English and goes to the calling thread's trace file instead,

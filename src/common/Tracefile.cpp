@@ -27,9 +27,9 @@ constexpr const char *kCrLf = "\r\n";
 constexpr std::size_t kPrefixLength = 9;
 // A record shorter than this (prefix, header and text) is written as one line.
 constexpr std::size_t kLongRecord = 110;
-// Pieces of a long record up to this length are written as one line.
-constexpr std::size_t kShortPiece = 100;
-// Lines of a long piece are filled while they stay below this length.
+// Segments of a long record up to this length are written as one line.
+constexpr std::size_t kShortSegment = 100;
+// Lines of a long segment are filled while they stay below this length.
 constexpr std::size_t kFillLimit = 101;
 constexpr long kUnconfiguredSize = 8388608;
 constexpr const char *kWrapPointLine =
@@ -628,21 +628,21 @@ void Tracefile::writeRecordLines(std::string &line, std::size_t headerLength, co
         return;
     }
 
-    // A long record: each piece between line feeds on its own line(s); pieces longer than a
+    // A long record: each segment between line feeds on its own line(s); segments longer than a
     // line are filled word by word, and their continuation lines start with 9 blanks.
     const std::string prefix = line.substr(0, kPrefixLength);
     bool first = true;
-    for (const std::string &piece : splitRuns(text, "\n")) {
+    for (const std::string &segment : splitRuns(text, "\n")) {
         if (!first)
             line = prefix;
         first = false;
-        if (piece.size() <= kShortPiece) {
-            line += piece;
+        if (segment.size() <= kShortSegment) {
+            line += segment;
             finishAndPut(line);
             continue;
         }
         bool hasWords = false;
-        for (const std::string &word : splitRuns(piece, " ")) {
+        for (const std::string &word : splitRuns(segment, " ")) {
             // A line always takes at least one word, so that a word longer than a line is
             // written whole.
             if (hasWords && line.size() + word.size() >= kFillLimit) {

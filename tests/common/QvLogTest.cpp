@@ -256,10 +256,9 @@ TEST_F(QvLogRecordTest, FailingClockLeavesDateAndTimeEmptyWithoutEndlessReports)
     testing::internal::CaptureStderr();
     QvLog::log_internal_error("mod.cpp", 1);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out.str(), "E   [1a4 ] " + systemErrorText +
-                             "\r\n"
-                             "E   [1a4 ] 5010-069 An internal error occurred in module mod.cpp at "
-                             "line 1.\r\n");
+    EXPECT_EQ(out.str(), "E   [1a4 ] 5010-578 An error occurred in localtime().\r\n"
+                         "E   [1a4 ] 5010-069 An internal error occurred in module mod.cpp at "
+                         "line 1.\r\n");
     EXPECT_EQ(errors, "Unable to convert current date & time to a string format\n");
 
     out.str("");

@@ -59,8 +59,8 @@ TEST_F(TraceScopeTest, ScriptedScopesGiveTheGoldenFile) {
         unselected.forceWriteRecord("also %s", "forced");
         unselected.writeRecord("not selected");
         outer.writeRecord("%s", words(30).c_str());
-        const std::string pieces = std::string(60, 'a') + "\n\n" + std::string(50, 'b');
-        Trace longEntry("XDPO", "Req::long()", 1, "%s", pieces.c_str());
+        const std::string segments = std::string(60, 'a') + "\n\n" + std::string(50, 'b');
+        Trace longEntry("XDPO", "Req::long()", 1, "%s", segments.c_str());
     }
     FixedRecordClock::set(kNextDaySeconds, 0);
     { Trace next("XDPO", "Req::next()", 1); }
