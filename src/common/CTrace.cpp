@@ -20,7 +20,8 @@ namespace {
 
 struct TracerState {
     std::mutex lock;
-    bool loaded = false;
+    // Set once the configuration has been read; read without the lock by every scope.
+    std::atomic<bool> loaded{false};
     std::string traceLog;
     std::string errorLog;
     std::string traceCfg;
@@ -58,7 +59,6 @@ bool isTrue(const char *line) {
 
 // Reads the configuration of the workspace DIRECTORY (empty: none) into the state.
 void load(TracerState &s, const std::string &directory) {
-    s.loaded = true;
     s.groups.clear();
     CTrace::traceflags = 0;
     if (directory.empty()) {
@@ -99,10 +99,13 @@ void load(TracerState &s, const std::string &directory) {
 
 void ensureLoaded() {
     TracerState &s = state();
+    if (s.loaded.load(std::memory_order_acquire))
+        return;
     std::lock_guard<std::mutex> guard(s.lock);
-    if (!s.loaded) {
+    if (!s.loaded.load(std::memory_order_relaxed)) {
         const char *base = std::getenv("QVBASE");
         load(s, base ? base : "");
+        s.loaded.store(true, std::memory_order_release);
     }
 }
 
@@ -274,6 +277,7 @@ void CTrace::useWorkspace(const char *directory) {
     TracerState &s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     load(s, directory ? directory : "");
+    s.loaded.store(true, std::memory_order_release);
 }
 
 } // namespace qv
