@@ -27,6 +27,7 @@
 // loaded (oid/tOidDatabase.h). Texts handed out by reference may be read by several threads at
 // once; copy one before asking it for characters (Str creates its engine on first use).
 
+#include "common/AsIo.h"
 #include "common/MutualExclusion.h"
 #include "common/QvLocale.h"
 #include "common/SimpleList.h"
@@ -43,10 +44,6 @@ namespace qv {
 namespace asn1 {
 class Value;
 }
-
-// The mode of a persisted-form operation; only 0, the text form, is used. Shared with the
-// attribute model, which stores OIDs through the operations below.
-using AS_io_t = int;
 
 // The kind of an OID (the low three bits of a node's flags).
 enum oid_type_t : int {

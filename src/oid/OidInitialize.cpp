@@ -20,6 +20,7 @@
 
 #include "oid/Oid.h"
 
+#include "common/QvEnvironment.h"
 #include "common/QvLog.h"
 #include "oid/MessageDisplayCommand.h"
 #include "oid/OidProfile.h"
@@ -294,20 +295,20 @@ namespace {
 // the process when QVBASE is missing or empty; false when memory runs out.
 bool FindPaths(std::vector<Str> &folders) {
     folders.clear();
-    const char *value = std::getenv("QVBASE");
-    if (value == nullptr || *value == '\0') {
+    Str value;
+    if (QvEnvironment::getEnvValue(Str("QVBASE"), &value).isNotSuccess() || value.numBytes() == 0) {
         showMessage(MSG_SET_QVBASE);
         endProcess();
     }
     try {
-        const std::string list(value);
+        const std::string list(value.ptr(), static_cast<std::size_t>(value.numBytes()));
         std::size_t start = 0;
         while (start <= list.size()) {
             std::size_t end = list.find(';', start);
             if (end == std::string::npos)
                 end = list.size();
             std::string folder = list.substr(start, end - start);
-            if (folder.size() >= 2 && folder.back() == '/')
+            if (folder.size() >= 2 && folder.back() == DIR_DELIM_CH)
                 folder.pop_back();
             if (!folder.empty())
                 folders.emplace_back(folder.c_str());
@@ -334,7 +335,8 @@ int bOid::BuildBinaryTree(std::FILE *debug) {
 
     std::size_t found = folders.size();
     for (std::size_t i = 0; i < folders.size() && found == folders.size(); ++i) {
-        const std::string path = std::string(folders[i].ptr()) + "/oids/" + DATABASE_FILES[0];
+        const std::string path = std::string(folders[i].ptr()) + DIR_DELIM_STR + "oids" +
+                                 DIR_DELIM_STR + DATABASE_FILES[0];
         if (path.size() > MAX_PATH_LENGTH) {
             debugLine(debug, "Path too long: " + path, true);
             continue;
@@ -351,13 +353,13 @@ int bOid::BuildBinaryTree(std::FILE *debug) {
 
     // The main file of the folder found, and of the folders before it, has been tried already.
     for (std::size_t i = 0; i < folders.size(); ++i)
-        ProcessDBFiles(folders[i] + "/oids", debug, i <= found);
+        ProcessDBFiles(folders[i] + DIR_DELIM_STR + "oids", debug, i <= found);
     return 1;
 }
 
 int bOid::ProcessDBFiles(const Str &directory, std::FILE *debug, bool mainFileTried) {
     for (std::size_t i = mainFileTried ? 1 : 0; i < std::size(DATABASE_FILES); ++i) {
-        const std::string path = std::string(directory.ptr()) + "/" + DATABASE_FILES[i];
+        const std::string path = std::string(directory.ptr()) + DIR_DELIM_STR + DATABASE_FILES[i];
         if (path.size() > MAX_PATH_LENGTH) {
             debugLine(debug, "Path too long: " + path, true);
             continue;

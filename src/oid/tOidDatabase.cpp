@@ -1,5 +1,6 @@
 #include "oid/tOidDatabase.h"
 
+#include "common/QvEnvironment.h"
 #include "common/QvLog.h"
 #include "common/Trace.h"
 
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace qv {
 
@@ -26,7 +26,6 @@ constexpr const char *VERSION_KEYWORD = "!VERSION";
 constexpr const char *PREFIX_KEYWORD = "PREFIX=";
 constexpr const char *NO_DESCRIPTION = "no description specified";
 constexpr const char *ENGLISH = "en_US";
-constexpr char DIRECTORY_SEPARATOR = '/';
 constexpr std::size_t MAX_LINE = 511;
 constexpr std::size_t MAX_FIELD = 255;
 constexpr char SYNONYM_IS_NAME = 0x01;
@@ -76,8 +75,6 @@ int strcmpOidComponent(const char *a, const char *b) {
             return ca - cb;
     }
 }
-
-bool readable(const std::string &path) { return ::access(path.c_str(), R_OK) == 0; }
 
 // Reads one line without its line feed and a carriage return before it; false at the end.
 bool readLine(std::FILE *file, std::string &line) {
@@ -323,18 +320,20 @@ tOidDatabase::tOidError_t tOidDatabase::allocate_table(Tables &tables) {
 
 tOidDatabase::tOidError_t tOidDatabase::processFiles(const Str &locale, tOidTable_t set,
                                                      Tables &tables) {
-    const char *base = std::getenv("QVBASE");
-    if (base == nullptr || *base == '\0')
+    Str base;
+    QvEnvironment::getEnvValue(Str("QVBASE"), &base);
+    if (base.numBytes() == 0)
         return TOID_NO_QVBASE;
-    const std::string nls = std::string(base) + DIRECTORY_SEPARATOR + "nls" + DIRECTORY_SEPARATOR;
-    std::string folder = nls + locale.ptr();
-    if (!readable(folder) && locale != ENGLISH)
+    const Str nls = base + DIR_DELIM_STR + "nls" + DIR_DELIM_STR;
+    Str folder = nls + locale;
+    if (QvEnvironment::checkFileRead(folder).isNotSuccess() && locale != ENGLISH)
         folder = nls + ENGLISH;
-    folder += std::string(1, DIRECTORY_SEPARATOR) + "Qv";
+    folder += DIR_DELIM_STR;
+    folder += "Qv";
     for (const char *name : CATALOGUE_FILES) {
-        const std::string path = folder + DIRECTORY_SEPARATOR + name;
-        if (readable(path))
-            processFile(Str(path.c_str()), set, tables);
+        const Str path = folder + DIR_DELIM_STR + name;
+        if (QvEnvironment::checkFileRead(path).isSuccess())
+            processFile(path, set, tables);
     }
     return TOID_SUCCESS;
 }
