@@ -80,7 +80,7 @@ void showMessage(unsigned long number, const std::vector<std::string> &words = {
 }
 
 // A debug line: to the debug file, or to standard output when the file could not be opened and
-// the line has a form for it (TO_STDOUT).
+// the line has a form for it (TOSTDOUT).
 void debugLine(std::FILE *debug, const std::string &line, bool toStdout) {
     if (OidDebug == 0)
         return;
