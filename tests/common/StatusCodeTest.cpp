@@ -368,12 +368,13 @@ TEST(StatusCode, CodeWithoutErrorNumberComparesByKindAndProblem) {
     EXPECT_NE(received, DPA_E_ISO_ACC_INS_ACC_RIG);
     EXPECT_NE(received, DPA_E_ISO_SEC_INA_AUT); // problem 1 of another kind
 
-    ProblemRecord byOid;
-    byOid.problemKind = ProblemRecord::PROBLEM_OID;
-    const StatusCode fromOid(3, 0, 0, SC_ERROR, DPA_ERR_SECURITY, byOid);
+    // The problem OID of ID_QV_QVE_INTERNAL_ERROR, as received from a peer.
+    const StatusCode fromOid(3, 0, 0, SC_ERROR, DPA_ERR_SECURITY,
+                             ProblemRecord::withProblemOid("1.3.18.0.4.1.6.3.0"));
     EXPECT_EQ(fromOid, DPA_E_QVE_INTERNAL_ERROR);
     EXPECT_EQ(fromOid, DPA_S_QVE_INTERNAL_ERROR);
     EXPECT_NE(fromOid, DPA_E_ISO_SEC_INA_AUT);
+    EXPECT_NE(fromOid, DPA_E_QVE_NOT_LOGGED_IN); // same kind, another problem OID
 }
 
 TEST(StatusCode, FieldSettersLeaveSuccessAlone) {
