@@ -231,7 +231,7 @@ StatusCode ProblemRecord::outstd(std::ostream &os) const {
     if (relatedOid_.empty())
         return StatusStreamItems::writeNumber(os, ABSENT) ? SC_SUCCESS : QV_RECORD_STREAM_ERROR();
     if (!StatusStreamItems::writeNumber(os, PRESENT) ||
-        !StatusStreamItems::writeOid(os, relatedOid_) || !StatusStreamItems::writeLineEnd(os))
+        !StatusStreamItems::writeOid(os, relatedOid_))
         return QV_RECORD_STREAM_ERROR();
     return SC_SUCCESS;
 }

@@ -200,7 +200,9 @@ StatusCode StatusCode::instd(std::istream &is) {
         if (!StatusStreamItems::readNumber(is, marker))
             return QV_CODE_STREAM_ERROR();
     }
-    body_->problems = std::move(records);
+    // An empty list has no form of its own (it is written like no list at all).
+    if (!records.empty())
+        body_->problems = std::move(records);
     return SC_SUCCESS;
 }
 
