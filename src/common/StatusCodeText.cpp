@@ -145,8 +145,10 @@ StatusCode StatusCode::outstd(std::ostream &os) const {
     Trace trc(TAG, "StatusCode::outstd(ostream&)", 4);
     if (!body_)
         return StatusStreamItems::writeNumber(os, ABSENT) ? SC_SUCCESS : QV_CODE_STREAM_ERROR();
-    // A restored code is logged again.
-    body_->isLogged = 0;
+    // A restored code is logged again. (Only a marked code is written to: the shared constants,
+    // which are never marked, may be saved from several threads.)
+    if (body_->isLogged)
+        body_->isLogged = 0;
     const sc_scdata_t &b = *body_;
     const bool written = StatusStreamItems::writeNumber(os, PRESENT) &&
                          StatusStreamItems::writeNumber(os, b.prodCode) &&

@@ -417,6 +417,37 @@ TEST(StatusCode, AlternateMessagesGoToHeadOrTailAndClearTheLoggedMark) {
     EXPECT_EQ(numbers, (std::vector<unsigned long>{1, 2, 3}));
 }
 
+TEST(StatusCode, AlternateMessagesFromAnotherCode) {
+    auto numbers = [](const StatusCode &code) {
+        std::vector<unsigned long> out;
+        if (const auto *messages = code.getAlternateMsgList())
+            for (const Message &m : *messages)
+                out.push_back(m.getNumber());
+        return out;
+    };
+    StatusCode success;
+    success.setAlternateMsg(Message(2), 1);
+    success.setAlternateMsg(QV_E_CLI_NO_PRINTER_NAME, 1);
+    EXPECT_TRUE(success.isSuccess());
+
+    StatusCode code(DPA_E_ISO_SER_UNC_SER_ERR);
+    code.setAlternateMsg(SC_SUCCESS, 1);
+    EXPECT_EQ(code.getAlternateMsgList(), nullptr);
+
+    StatusCode other(QV_E_CLI_INVALID_ATTR);
+    other.setAlternateMsg(Message(2), 1);
+    other.setAlternateMsg(Message(3), 1);
+    code.setAlternateMsg(other, 1);                    // its messages, not its own
+    code.setAlternateMsg(QV_E_CLI_NO_PRINTER_NAME, 0); // the message of the code itself
+    EXPECT_EQ(numbers(code), (std::vector<unsigned long>{49, 2, 3}));
+    EXPECT_EQ(code.getAlternateMsgList()->front().getKind(), Message::KIND_STATUS);
+
+    code.setIsLogged(1);
+    code.setAlternateMsg(code, 1);
+    EXPECT_EQ(numbers(code), (std::vector<unsigned long>{49, 2, 3, 49, 2, 3}));
+    EXPECT_FALSE(code.isLogged());
+}
+
 TEST(StatusCode, WarningIsNotAnError) {
     RecordingLog recorder;
     StatusCode warning(QV_W_SUV_NO_MORE_DOCS);
