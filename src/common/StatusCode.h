@@ -314,7 +314,7 @@ class StatusCode {
 
     // ---- Text and stream forms ----
 
-    // Appends the code's text in LOCALE (PROCESS_DEFAULT_LOCALE when null) to OUT, each piece
+    // Appends the code's text in LOCALE (PROCESS_DEFAULT_LOCALE when null) to OUT, each text
     // followed by a line feed: the text of every alternate message in order when the code has
     // any, else its own text (its catalogue message, or one text per problem record as long as
     // the records give one). Success appends nothing.

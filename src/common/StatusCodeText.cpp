@@ -23,18 +23,18 @@ constexpr const char *TAG = "XSCO";
 constexpr long long PRESENT = 999;
 constexpr long long ABSENT = -999;
 
-// Appends every piece of MESSAGE's text in LOCALE, each followed by a line feed, until a piece is
-// empty. The message is fetched from its start.
-void appendPieces(Message message, Str &out, const QvLocale *locale) {
+// Appends every text that MESSAGE hands out in LOCALE, each followed by a line feed, until one
+// is empty. The message is fetched from its start.
+void appendFetchedTexts(Message message, Str &out, const QvLocale *locale) {
     message.setFetchCount(0);
-    // Every message runs dry: a text or catalogue message after its first piece, a status-code
+    // Every message runs dry: a text or catalogue message after its first fetch, a status-code
     // message after its last problem record.
     while (true) {
-        Str piece;
-        message.getMsgText(piece, locale);
-        if (piece.isEmpty())
+        Str text;
+        message.getMsgText(text, locale);
+        if (text.isEmpty())
             return;
-        out.append(piece);
+        out.append(text);
         out.append("\n");
     }
 }
@@ -115,10 +115,10 @@ void StatusCode::getMsgText(Str &out, const QvLocale *locale) const {
         // Copies: fetching changes a message, and a message's text may lead back to this code.
         const std::vector<Message> messages(*body_->altMsgs);
         for (const Message &message : messages)
-            appendPieces(message, out, &chosen);
+            appendFetchedTexts(message, out, &chosen);
         return;
     }
-    appendPieces(Message(*this, SC_NULL, nullptr), out, &chosen);
+    appendFetchedTexts(Message(*this, SC_NULL, nullptr), out, &chosen);
 }
 
 Str StatusCode::getMsgAppendText() const {
