@@ -4,7 +4,8 @@
 # C.UTF-8 beside them.
 #
 # ja_JP.SJIS is a double-byte code set (Shift-JIS): lead bytes, characters of two bytes and
-# half-width katakana of one byte.
+# half-width katakana of one byte. The UTF-8 locales carry the date and time formats of their
+# languages.
 
 find_program(QV_LOCALEDEF localedef REQUIRED)
 set(QV_TEST_LOCALE_DIR ${CMAKE_BINARY_DIR}/locale)
@@ -16,15 +17,30 @@ add_custom_command(
     COMMAND ${QV_LOCALEDEF} -i ja_JP -f SHIFT_JIS --no-warnings=ascii ${QV_SJIS_LOCALE}
     COMMENT "Compiling the ja_JP.SJIS test locale"
     VERBATIM)
-add_custom_target(qv_test_locales ALL DEPENDS ${QV_SJIS_LOCALE}/LC_CTYPE)
+set(qv_test_locale_outputs ${QV_SJIS_LOCALE}/LC_CTYPE)
+
+# <language_TERRITORY>.UTF-8 for each of these.
+set(QV_UTF8_TEST_LOCALES en_US en_GB de_DE es_ES fr_FR fr_CA it_IT fi_FI)
+foreach(name IN LISTS QV_UTF8_TEST_LOCALES)
+    set(dir ${QV_TEST_LOCALE_DIR}/${name}.UTF-8)
+    add_custom_command(
+        OUTPUT ${dir}/LC_TIME
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_TEST_LOCALE_DIR}
+        COMMAND ${QV_LOCALEDEF} -i ${name} -f UTF-8 ${dir}
+        COMMENT "Compiling the ${name}.UTF-8 test locale"
+        VERBATIM)
+    list(APPEND qv_test_locale_outputs ${dir}/LC_TIME)
+endforeach()
+
+add_custom_target(qv_test_locales ALL DEPENDS ${qv_test_locale_outputs})
 
 set_property(GLOBAL APPEND PROPERTY QV_TEST_ENVIRONMENT "LOCPATH=${QV_TEST_LOCALE_DIR}")
 
-# Locales of other number conventions: de_DE.UTF-8 writes 1.234.567,5 (decimal comma, groups of
-# three), en_IN.UTF-8 groups 12,34,567 (three, then two), de_CH.UTF-8 separates groups with a
-# character of several bytes (U+2019).
+# Locales of other number conventions, beside de_DE.UTF-8 above (1.234.567,5: a decimal comma
+# and groups of three): en_IN.UTF-8 groups 12,34,567 (three, then two), de_CH.UTF-8 separates
+# groups with a character of several bytes (U+2019).
 set(QV_NUMERIC_LOCALE_FILES)
-foreach(source de_DE en_IN de_CH)
+foreach(source en_IN de_CH)
     set(target ${QV_TEST_LOCALE_DIR}/${source}.UTF-8)
     add_custom_command(
         OUTPUT ${target}/LC_NUMERIC
