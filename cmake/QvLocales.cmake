@@ -35,3 +35,20 @@ endforeach()
 add_custom_target(qv_test_locales ALL DEPENDS ${qv_test_locale_outputs})
 
 set_property(GLOBAL APPEND PROPERTY QV_TEST_ENVIRONMENT "LOCPATH=${QV_TEST_LOCALE_DIR}")
+
+# Locales of other number conventions, beside de_DE.UTF-8 above (1.234.567,5: a decimal comma
+# and groups of three): en_IN.UTF-8 groups 12,34,567 (three, then two), de_CH.UTF-8 separates
+# groups with a character of several bytes (U+2019).
+set(QV_NUMERIC_LOCALE_FILES)
+foreach(source en_IN de_CH)
+    set(target ${QV_TEST_LOCALE_DIR}/${source}.UTF-8)
+    add_custom_command(
+        OUTPUT ${target}/LC_NUMERIC
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_TEST_LOCALE_DIR}
+        COMMAND ${QV_LOCALEDEF} -i ${source} -f UTF-8 --no-warnings=ascii ${target}
+        COMMENT "Compiling the ${source}.UTF-8 test locale"
+        VERBATIM)
+    list(APPEND QV_NUMERIC_LOCALE_FILES ${target}/LC_NUMERIC)
+endforeach()
+add_custom_target(qv_numeric_test_locales DEPENDS ${QV_NUMERIC_LOCALE_FILES})
+add_dependencies(qv_test_locales qv_numeric_test_locales)

@@ -1,7 +1,9 @@
 #include "common/Message.h"
 
+#include "common/InsertString.h"
 #include "common/MutualExclusion.h"
 #include "common/NTMessageCatalog.h"
+#include "common/ProblemRecord.h"
 #include "common/QvLog.h"
 #include "common/StatusCode.h"
 #include "common/Trace.h"
@@ -130,6 +132,85 @@ class BackEndRecord {
     std::size_t dataStart_ = 0;
     bool valid_ = false;
 };
+
+// The message of each problem of a DPA error kind, indexed by the problem number; 0 for none.
+constexpr unsigned short att_type[16] = {0,  0,  88, 89, 90, 91, 92,  93,
+                                         94, 95, 96, 97, 98, 99, 100, 154};
+constexpr unsigned short acc_type[5] = {0, 84, 85, 86, 87};
+constexpr unsigned short upd_type[6] = {0, 131, 132, 0, 133, 134};
+constexpr unsigned short sec_type[5] = {0, 109, 110, 111, 112};
+constexpr unsigned short ser_type[16] = {0,   116, 117, 118, 119, 120, 121, 122,
+                                         123, 124, 125, 126, 127, 128, 129, 130};
+constexpr unsigned short doc_type[6] = {0, 101, 102, 103, 104, 105};
+constexpr unsigned short pri_type[4] = {0, 106, 107, 108};
+constexpr unsigned short sel_type[4] = {0, 113, 114, 115};
+
+struct ProblemTable {
+    const unsigned short *numbers;
+    std::size_t size;
+};
+
+// The tables by DPA error kind; the kinds 0, 2, 5, 6, 7 and 8 have none.
+constexpr ProblemTable abstract[14] = {
+    {nullptr, 0},   {att_type, 16}, {nullptr, 0},  {acc_type, 5}, {upd_type, 6},
+    {nullptr, 0},   {nullptr, 0},   {nullptr, 0},  {nullptr, 0},  {sec_type, 5},
+    {ser_type, 16}, {doc_type, 6},  {pri_type, 4}, {sel_type, 4},
+};
+
+unsigned long problemMessageNumber(sc_dpa_err_t kind, sc_dpa_prob_t problem) {
+    const auto index = static_cast<unsigned>(kind);
+    if (index >= std::size(abstract) || problem < 0)
+        return 0;
+    const ProblemTable &table = abstract[index];
+    const auto entry = static_cast<std::size_t>(problem);
+    return table.numbers != nullptr && entry < table.size ? table.numbers[entry] : 0;
+}
+
+// The inserts that RECORD gives to the formats of TEXT: the object identification for "Oin",
+// the related OID for "Oidn", the attribute for "AN" and "AV". A format whose part the record
+// lacks gets no insert; one whose part cannot be set shows "zzz".
+InsertList recordInserts(const Str &text, const ProblemRecord &record, const QvLocale &locale) {
+    InsertList inserts;
+    const int length = text.numBytes();
+    for (int i = 1; i <= InsertList::MAX_INSERTS; ++i) {
+        const int at = InsertString::FindInsertFormatString(text, i);
+        if (at >= length)
+            break;
+        const int conversion = Insert::Position(text, at) > 0 ? at + 3 : at + 1;
+        const int kind = Insert::ConvertTypeCharacterToTypeCode(text, conversion);
+        OidObject oid;
+        const void *data = nullptr;
+        bool held = false;
+        switch (kind) {
+        case Insert::KIND_OBJECT_ID:
+            data = record.getObjectIdentification();
+            held = data != nullptr;
+            break;
+        case Insert::KIND_OID_NAME:
+            held = !record.getRelatedOid().empty();
+            oid = record.makeRelatedOid();
+            data = oid.get();
+            break;
+        case Insert::KIND_ATTR_NAME:
+        case Insert::KIND_ATTR_VALUE:
+            data = record.getAttribute();
+            held = data != nullptr;
+            break;
+        default:
+            break;
+        }
+        if (held) {
+            Insert insert;
+            if (data != nullptr && insert.setDataPointer(text, at, data, &locale) == 1)
+                inserts.addInsert(insert);
+            else
+                inserts.addInsert(Insert::unreadable(text, at));
+        }
+        if (at == length - 1)
+            break;
+    }
+    return inserts;
+}
 
 } // namespace
 
@@ -345,12 +426,64 @@ StatusCode Message::getMsgText(Str &text, const QvLocale *locale) {
     }
 }
 
-StatusCode Message::getStatusCodeMsgText(Str &text, const QvLocale * /*locale*/) {
+StatusCode Message::getStatusCodeMsgText(Str &text, const QvLocale *locale) {
+    Trace trc(TAG, "Message::getStatusCodeMsgText", 4);
     text = "";
+    const QvLocale &working = locale ? *locale : PROCESS_DEFAULT_LOCALE;
     if (!code_)
         return QvLog::log_internal_error(__FILE__, __LINE__);
-    // The texts of a status code's own message and of its problem records are made by the
-    // status-code text builder; this message hands out none of its own.
+    const StatusCode &code = *code_;
+    const int errType = code.isSuccess() ? SC_INVALID_ERR_TYPE : code.getErrType();
+
+    if (errType == SC_DCE_ERR_TYPE) {
+        if (fetchCount_ > 0 || code.getErrCode() == 0)
+            return SC_SUCCESS;
+        return getSystemMessage(code.getErrCode(), text, SYSTEM_MSG_DEFAULT, working);
+    }
+    if (code.isSuccess())
+        return SC_SUCCESS;
+
+    const std::vector<ProblemRecord> *records = code.getProblemRecords();
+    const ProblemRecord *record = nullptr;
+    unsigned long number = 0;
+    if (records == nullptr) {
+        if (fetchCount_ > 0)
+            return SC_SUCCESS;
+        number = code.getMsgNumber();
+    } else {
+        if (fetchCount_ >= records->size())
+            return SC_SUCCESS;
+        record = &(*records)[fetchCount_];
+        if (record->problemKind == ProblemRecord::PROBLEM_NUMBER) {
+            number = problemMessageNumber(code.getDpaErr(), record->problemNumber);
+        } else {
+            const OidObject oid = record->makeProblemOid();
+            const OidDescriptorFunction read = oidDescriptor.load(std::memory_order_acquire);
+            Str descriptor;
+            if (!oid || read == nullptr || !read(*oid, descriptor))
+                return QvLog::log_internal_error(__FILE__, __LINE__);
+            number = numberOfDescriptor(descriptor);
+        }
+    }
+
+    unsigned long within = 0;
+    unsigned long set = 0;
+    mapMsgNumber(number, within, set);
+    // The default catalogue is set on first use; its name is taken once it is.
+    Str catalogue = MessageBase::GetDefaultCatalogName();
+    if (catalogue.isEmpty())
+        catalogue = MessageBase::DEFAULT_CATALOG_NAME;
+    Str catalogueText;
+    StatusCode status =
+        MessageBase::GetMessageTextFromCatalog(catalogue, set, within, working, catalogueText);
+    if (status.isNotSuccess())
+        return status;
+    if (record == nullptr) {
+        text = InsertString(catalogueText, working, InsertList()).format(nullptr);
+        return SC_SUCCESS;
+    }
+    text = InsertString(catalogueText, working, recordInserts(catalogueText, *record, working))
+               .format(nullptr);
     return SC_SUCCESS;
 }
 

@@ -13,7 +13,11 @@
 // "5010-NNN ..." texts of the message libraries.
 //
 // getMsgText hands out the text of a ready text or a catalogue message on the first fetch only;
-// later fetches succeed with an empty text until the fetch count is set back to 0.
+// later fetches succeed with an empty text until the fetch count is set back to 0. A status-code
+// message gives one text per fetch: the code's own catalogue message once, or, for a code with
+// problem records, the message of each record in turn (by the record's problem number and the
+// code's DPA error kind, or by the descriptor of its problem OID) with the record's object
+// identification ("Oin"), related OID ("Oidn") and attribute ("AN", "AV") in the inserts.
 //
 // The attribute values that getNthElemIns makes, and the descriptor of an OID that the
 // OID-numbered constructor reads, belong to higher libraries; those libraries install them with

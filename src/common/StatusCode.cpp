@@ -50,6 +50,10 @@ StatusCode::StatusCode(sc_prod_code_t prod, sc_comp_code_t comp, unsigned short 
     : StatusCode(prod, comp, errNumber, severity, dpaErr, ProblemRecord(problem)) {}
 
 StatusCode::StatusCode(sc_prod_code_t prod, sc_comp_code_t comp, unsigned short errNumber,
+                       sc_sev_type_t severity, sc_dpa_err_t dpaErr, const Oid &problemOid)
+    : StatusCode(prod, comp, errNumber, severity, dpaErr, ProblemRecord(problemOid)) {}
+
+StatusCode::StatusCode(sc_prod_code_t prod, sc_comp_code_t comp, unsigned short errNumber,
                        sc_sev_type_t severity, sc_dpa_err_t dpaErr, const ProblemRecord &problem)
     : body_(std::make_unique<sc_scdata_t>()) {
     body_->prodCode = clampProduct(prod);
@@ -136,22 +140,6 @@ void StatusCode::setIsLogged(BOOLEAN logged) noexcept {
         body_->isLogged = logged;
 }
 
-void StatusCode::setAlternateMsg(const Message &message, sc_append_msg_t where) {
-    if (!body_)
-        return;
-    auto &messages = body_->altMsgs ? *body_->altMsgs : body_->altMsgs.emplace();
-    if (where == 0)
-        messages.insert(messages.begin(), message);
-    else
-        messages.push_back(message);
-    body_->isLogged = 0;
-}
-
-unsigned long StatusCode::getAlternateMsgNumber() const noexcept {
-    const auto *messages = getAlternateMsgList();
-    return messages && !messages->empty() ? messages->front().getNumber() : 0;
-}
-
 bool StatusCode::operator==(const StatusCode &other) const {
     if (!body_ || !other.body_)
         return !body_ && !other.body_;
@@ -236,12 +224,17 @@ StatusCode iso(unsigned short errNumber, sc_dpa_err_t kind, sc_dpa_prob_t proble
     return StatusCode(DME_PRODUCT, QV_COMPONENT, errNumber, SC_ERROR, kind, problem);
 }
 
-// A DPA error of the system's own problems: its problem record names the problem by OID.
-StatusCode qve(unsigned short errNumber, sc_sev_type_t severity, sc_dpa_err_t kind) {
-    ProblemRecord problem;
-    problem.problemKind = ProblemRecord::PROBLEM_OID;
-    return StatusCode(DME_PRODUCT, QV_COMPONENT, errNumber, severity, kind, problem);
+// A DPA error of the system's own problems: its problem record names the problem by OID. The
+// OIDs are those of the dictionary's ID_QV_QVE_... constants (data/oid/oid-registry.txt), given
+// here by their dotted identifiers because the dictionary lies above this library.
+StatusCode qve(unsigned short errNumber, sc_sev_type_t severity, sc_dpa_err_t kind,
+               const char *problemOid) {
+    return StatusCode(DME_PRODUCT, QV_COMPONENT, errNumber, severity, kind,
+                      ProblemRecord::withProblemOid(problemOid));
 }
+
+// The arc of the system's own problem OIDs.
+#define QVE_PROBLEM(n) "1.3.18.0.4.1.6.3." #n
 
 StatusCode cli(unsigned short errNumber, sc_msg_num_t msgNumber) {
     return StatusCode(DME_PRODUCT, CLI_COMPONENT, errNumber, SC_ERROR, SC_QV_ERR_TYPE, 0,
@@ -337,24 +330,25 @@ QV_STATUS_CONSTANT DPA_E_ISO_UPD_PRE_OPE_INC =
     iso(50, DPA_ERR_UPDATE, PREVIOUS_OPERATION_INCOMPLETE);
 QV_STATUS_CONSTANT DPA_E_ISO_UPD_CAN_NOT_POS = iso(51, DPA_ERR_UPDATE, CANCELLATION_NOT_POSSIBLE);
 
-QV_STATUS_CONSTANT DPA_E_QVE_INTERNAL_ERROR = qve(52, SC_ERROR, DPA_ERR_SECURITY);
-QV_STATUS_CONSTANT DPA_S_QVE_INTERNAL_ERROR = qve(53, SC_SEVERE, DPA_ERR_SECURITY);
-QV_STATUS_CONSTANT DPA_S_QVE_OUT_OF_MEMORY = qve(54, SC_SEVERE, DPA_ERR_SECURITY);
-QV_STATUS_CONSTANT DPA_E_QVE_SYS_ERR = qve(55, SC_ERROR, DPA_ERR_PRINTER);
-QV_STATUS_CONSTANT DPA_E_QVE_DCE_ERR = qve(56, SC_ERROR, DPA_ERR_SECURITY);
-QV_STATUS_CONSTANT DPA_E_QVE_EMPTY_BINDINGSET = qve(59, SC_ERROR, DPA_ERR_ACCESS);
-QV_STATUS_CONSTANT DPA_E_QVE_KLY_INV_PRI_NAM = qve(89, SC_ERROR, DPA_ERR_PRINTER);
-QV_STATUS_CONSTANT DPA_W_QVE_PAUSEJOB_NO_JOB = qve(90, SC_WARNING, DPA_ERR_PRINTER);
-QV_STATUS_CONSTANT DPA_E_QVE_SERVER_IS_ACTIVE = qve(121, SC_ERROR, DPA_ERR_ACCESS);
-QV_STATUS_CONSTANT DPA_E_QVE_FIL_UNK_ATT = qve(122, SC_ERROR, DPA_ERR_SECURITY);
-QV_STATUS_CONSTANT DPA_E_QVE_FIL_SYNTAX = qve(123, SC_ERROR, DPA_ERR_SECURITY);
-QV_STATUS_CONSTANT DPA_E_QVE_POSIX_ASN_MISMATCH = qve(124, SC_ERROR, DPA_ERR_SECURITY);
-QV_STATUS_CONSTANT DPA_E_QVE_NOT_LOGGED_IN = qve(127, SC_ERROR, DPA_ERR_SECURITY);
-QV_STATUS_CONSTANT DPA_E_QVE_SERVER_NOT_UP = qve(129, SC_ERROR, DPA_ERR_SECURITY);
-QV_STATUS_CONSTANT DPA_E_QVE_PRI_NOT_SUP_JOB = qve(131, SC_ERROR, DPA_ERR_PRINTER);
-QV_STATUS_CONSTANT DPA_E_QVE_PRI_NOT_REA_JOB = qve(132, SC_ERROR, DPA_ERR_PRINTER);
-QV_STATUS_CONSTANT DPA_E_QVE_FILE_PULL_ERROR = qve(133, SC_ERROR, DPA_ERR_ACCESS);
-QV_STATUS_CONSTANT DPA_S_QVE_FILE_PULL_ERROR = qve(134, SC_SEVERE, DPA_ERR_ACCESS);
+QV_STATUS_CONSTANT DPA_E_QVE_INTERNAL_ERROR = qve(52, SC_ERROR, DPA_ERR_SECURITY, QVE_PROBLEM(0));
+QV_STATUS_CONSTANT DPA_S_QVE_INTERNAL_ERROR = qve(53, SC_SEVERE, DPA_ERR_SECURITY, QVE_PROBLEM(0));
+QV_STATUS_CONSTANT DPA_S_QVE_OUT_OF_MEMORY = qve(54, SC_SEVERE, DPA_ERR_SECURITY, QVE_PROBLEM(1));
+QV_STATUS_CONSTANT DPA_E_QVE_SYS_ERR = qve(55, SC_ERROR, DPA_ERR_PRINTER, QVE_PROBLEM(2));
+QV_STATUS_CONSTANT DPA_E_QVE_DCE_ERR = qve(56, SC_ERROR, DPA_ERR_SECURITY, QVE_PROBLEM(3));
+QV_STATUS_CONSTANT DPA_E_QVE_EMPTY_BINDINGSET = qve(59, SC_ERROR, DPA_ERR_ACCESS, QVE_PROBLEM(6));
+QV_STATUS_CONSTANT DPA_E_QVE_KLY_INV_PRI_NAM = qve(89, SC_ERROR, DPA_ERR_PRINTER, QVE_PROBLEM(7));
+QV_STATUS_CONSTANT DPA_W_QVE_PAUSEJOB_NO_JOB = qve(90, SC_WARNING, DPA_ERR_PRINTER, QVE_PROBLEM(8));
+QV_STATUS_CONSTANT DPA_E_QVE_SERVER_IS_ACTIVE = qve(121, SC_ERROR, DPA_ERR_ACCESS, QVE_PROBLEM(9));
+QV_STATUS_CONSTANT DPA_E_QVE_FIL_UNK_ATT = qve(122, SC_ERROR, DPA_ERR_SECURITY, QVE_PROBLEM(10));
+QV_STATUS_CONSTANT DPA_E_QVE_FIL_SYNTAX = qve(123, SC_ERROR, DPA_ERR_SECURITY, QVE_PROBLEM(11));
+QV_STATUS_CONSTANT DPA_E_QVE_POSIX_ASN_MISMATCH =
+    qve(124, SC_ERROR, DPA_ERR_SECURITY, QVE_PROBLEM(12));
+QV_STATUS_CONSTANT DPA_E_QVE_NOT_LOGGED_IN = qve(127, SC_ERROR, DPA_ERR_SECURITY, QVE_PROBLEM(13));
+QV_STATUS_CONSTANT DPA_E_QVE_SERVER_NOT_UP = qve(129, SC_ERROR, DPA_ERR_SECURITY, QVE_PROBLEM(14));
+QV_STATUS_CONSTANT DPA_E_QVE_PRI_NOT_SUP_JOB = qve(131, SC_ERROR, DPA_ERR_PRINTER, QVE_PROBLEM(15));
+QV_STATUS_CONSTANT DPA_E_QVE_PRI_NOT_REA_JOB = qve(132, SC_ERROR, DPA_ERR_PRINTER, QVE_PROBLEM(16));
+QV_STATUS_CONSTANT DPA_E_QVE_FILE_PULL_ERROR = qve(133, SC_ERROR, DPA_ERR_ACCESS, QVE_PROBLEM(17));
+QV_STATUS_CONSTANT DPA_S_QVE_FILE_PULL_ERROR = qve(134, SC_SEVERE, DPA_ERR_ACCESS, QVE_PROBLEM(18));
 
 QV_STATUS_CONSTANT QV_E_CLI_UNKNOWN_COMMAND = cli(100, 146);
 QV_STATUS_CONSTANT QV_E_CLI_UNKNOWN_ERROR = cli(101, 146);

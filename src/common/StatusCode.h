@@ -22,12 +22,20 @@
 
 #include "common/Message.h"
 #include "common/ProblemRecord.h"
+#include "common/QvLocale.h"
+#include "common/Str.h"
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace qv {
+
+class Oid;
+class ValueObjectIdentification;
+class Attribute;
+class Value;
 
 using BOOLEAN = unsigned char;
 
@@ -188,6 +196,9 @@ class StatusCode {
     // A DPA error of the given kind whose one problem record is a copy of PROBLEM.
     StatusCode(sc_prod_code_t prod, sc_comp_code_t comp, unsigned short errNumber,
                sc_sev_type_t severity, sc_dpa_err_t dpaErr, const ProblemRecord &problem);
+    // A DPA error of the given kind with one problem record naming the problem by PROBLEMOID.
+    StatusCode(sc_prod_code_t prod, sc_comp_code_t comp, unsigned short errNumber,
+               sc_sev_type_t severity, sc_dpa_err_t dpaErr, const Oid &problemOid);
     ~StatusCode() = default;
 
     // Assignment by precedence: success empties the target; an error over a warning always
@@ -238,9 +249,46 @@ class StatusCode {
         return body_ && body_->problems ? &*body_->problems : nullptr;
     }
 
+    // ---- Problem information ----
+    // Each works on the problem records that the code has (a DPA error has at least one) and
+    // does nothing on a success code or a code without records. A record that changes clears
+    // the logged mark. The parts come from the libraries that registered with ProblemRecord;
+    // until they have, no record takes a part of theirs.
+
+    // A record without object identification gets one of OBJECTCLASS built from VALUE
+    // (setProblemInfoObjectIdentification; a failure leaves it without) and OBJECTCLASS as its
+    // related OID.
+    void setProblemInfo(const Value &value, const Oid &objectClass);
+    // A record without object identification gets a copy of ID.
+    void setProblemInfo(const ValueObjectIdentification &id);
+    // A record without related OID gets OID.
+    void setProblemInfo(const Oid &oid);
+    // The first record without attribute gets a copy of ATTRIBUTE; records holding an equal
+    // attribute are passed over; at the first record holding another attribute a copy of that
+    // record with ATTRIBUTE is appended. So a code collects one record per offending attribute.
+    void setProblemInfo(const Attribute &attribute);
+    // setProblemInfo(attribute), then a record without object identification gets one built
+    // from VALUE and OBJECTCLASS (its related OID is left as it is).
+    void setProblemInfo(const Value &value, const Oid &objectClass, const Attribute &attribute);
+    // setProblemInfo(attribute), then setProblemInfo(id).
+    void setProblemInfo(const ValueObjectIdentification &id, const Attribute &attribute);
+    // setProblemInfo(attribute), then setProblemInfo(oid).
+    void setProblemInfo(const Oid &oid, const Attribute &attribute);
+    // setProblemInfo with an attribute of ATTRIBUTETYPE without values, or holding a copy of
+    // VALUE; nothing when that attribute cannot be built or the value not appended.
+    void setProblemInfoAttr(const Oid &attributeType);
+    void setProblemInfoAttr(const Oid &attributeType, const Value &value);
+    // Whether some record names an object of OBJECTCLASS.
+    bool containsObjectClassInsert(const Oid &objectClass) const;
+
+    // ---- Alternate messages ----
+
     // Adds a copy of MESSAGE at the head (0) or the tail (any other value) of the alternate
     // messages and clears the logged mark; nothing on a success code.
     void setAlternateMsg(const Message &message, sc_append_msg_t where);
+    // Adds OTHER's alternate messages one by one in their order, or, when it has none, the
+    // message of OTHER itself (a status-code message); nothing when either code is success.
+    void setAlternateMsg(const StatusCode &other, sc_append_msg_t where);
     // The alternate messages in order, or null when the code is success or has none.
     const std::vector<Message> *getAlternateMsgList() const noexcept {
         return body_ && body_->altMsgs ? &*body_->altMsgs : nullptr;
@@ -264,6 +312,29 @@ class StatusCode {
     // error type 0 with the product, component and error number of the form.
     void fromDME(unsigned long in);
 
+    // ---- Text and stream forms ----
+
+    // Appends the code's text in LOCALE (PROCESS_DEFAULT_LOCALE when null) to OUT, each text
+    // followed by a line feed: the text of every alternate message in order when the code has
+    // any, else its own text (its catalogue message, or one text per problem record as long as
+    // the records give one). Success appends nothing.
+    void getMsgText(Str &out, const QvLocale *locale) const;
+    // The fields for diagnostics: "(product,component,error number,severity,error type)" with
+    // the tags of each field, e.g. "(DME,QV ,33,ERROR  ,DPA)"; empty for success.
+    Str getMsgAppendText() const;
+    // Writes the stored form: one item a line; -999 for success; else 999, the nine fields
+    // (the logged mark as one NUL character: the mark is cleared first, so that a restored
+    // code is logged again), then the problem records, each after 999, and -999 (or -999
+    // alone when the code has no records). Alternate messages are not stored. Numbers do not
+    // depend on the stream's locale or flags. SC_SUCCESS, or the error of the part or the
+    // stream that failed, at which point writing stopped.
+    StatusCode outstd(std::ostream &os) const;
+    // Replaces the code by the one read from the stored form. Out-of-range fields are stored
+    // as the invalid value of their kind (product 4, component 12, severity 3, error type 6).
+    // A damaged form gives the server error: when the fields themselves are damaged the code
+    // is success; when a problem record is, the code keeps its fields and has no records.
+    StatusCode instd(std::istream &is);
+
     // When the code is an error, logs it once through QvLog::log_any_error with the caller's
     // position and answers true; a warning or success answers false and logs nothing.
     bool checkAnyError(const char *file, int line);
@@ -277,6 +348,15 @@ class StatusCode {
 
     std::unique_ptr<sc_scdata_t> body_;
 };
+
+// A new object identification of OBJECTCLASS in OUT whose instance is VALUE: a copy of it for the
+// identifier syntaxes (job and document identifiers, object identifiers, distinguished name
+// strings, font references, names or OIDs), else its display text as a distinguished name
+// string. On an error (logged) OUT is left untouched; DPA_S_QVE_OUT_OF_MEMORY when memory is
+// exhausted. The work is the value library's (ProblemInfoOps); while it has not registered, the
+// result is the internal error and OUT is left untouched.
+StatusCode setProblemInfoObjectIdentification(ValueObjectIdentification *&out, const Value &value,
+                                              const Oid &objectClass);
 
 // Shared codes. SC_SUCCESS, SC_NULL, SC_MISSING_ATTRIB and SC_MISSING_VALUE are success;
 // SC_NULL_NC and AS_dummy_stat are scratch codes that nobody reads (one per thread).

@@ -368,12 +368,13 @@ TEST(StatusCode, CodeWithoutErrorNumberComparesByKindAndProblem) {
     EXPECT_NE(received, DPA_E_ISO_ACC_INS_ACC_RIG);
     EXPECT_NE(received, DPA_E_ISO_SEC_INA_AUT); // problem 1 of another kind
 
-    ProblemRecord byOid;
-    byOid.problemKind = ProblemRecord::PROBLEM_OID;
-    const StatusCode fromOid(3, 0, 0, SC_ERROR, DPA_ERR_SECURITY, byOid);
+    // The problem OID of ID_QV_QVE_INTERNAL_ERROR, as received from a peer.
+    const StatusCode fromOid(3, 0, 0, SC_ERROR, DPA_ERR_SECURITY,
+                             ProblemRecord::withProblemOid("1.3.18.0.4.1.6.3.0"));
     EXPECT_EQ(fromOid, DPA_E_QVE_INTERNAL_ERROR);
     EXPECT_EQ(fromOid, DPA_S_QVE_INTERNAL_ERROR);
     EXPECT_NE(fromOid, DPA_E_ISO_SEC_INA_AUT);
+    EXPECT_NE(fromOid, DPA_E_QVE_NOT_LOGGED_IN); // same kind, another problem OID
 }
 
 TEST(StatusCode, FieldSettersLeaveSuccessAlone) {
@@ -414,6 +415,37 @@ TEST(StatusCode, AlternateMessagesGoToHeadOrTailAndClearTheLoggedMark) {
     for (const Message &m : *code.getAlternateMsgList())
         numbers.push_back(m.getNumber());
     EXPECT_EQ(numbers, (std::vector<unsigned long>{1, 2, 3}));
+}
+
+TEST(StatusCode, AlternateMessagesFromAnotherCode) {
+    auto numbers = [](const StatusCode &code) {
+        std::vector<unsigned long> out;
+        if (const auto *messages = code.getAlternateMsgList())
+            for (const Message &m : *messages)
+                out.push_back(m.getNumber());
+        return out;
+    };
+    StatusCode success;
+    success.setAlternateMsg(Message(2), 1);
+    success.setAlternateMsg(QV_E_CLI_NO_PRINTER_NAME, 1);
+    EXPECT_TRUE(success.isSuccess());
+
+    StatusCode code(DPA_E_ISO_SER_UNC_SER_ERR);
+    code.setAlternateMsg(SC_SUCCESS, 1);
+    EXPECT_EQ(code.getAlternateMsgList(), nullptr);
+
+    StatusCode other(QV_E_CLI_INVALID_ATTR);
+    other.setAlternateMsg(Message(2), 1);
+    other.setAlternateMsg(Message(3), 1);
+    code.setAlternateMsg(other, 1);                    // its messages, not its own
+    code.setAlternateMsg(QV_E_CLI_NO_PRINTER_NAME, 0); // the message of the code itself
+    EXPECT_EQ(numbers(code), (std::vector<unsigned long>{49, 2, 3}));
+    EXPECT_EQ(code.getAlternateMsgList()->front().getKind(), Message::KIND_STATUS);
+
+    code.setIsLogged(1);
+    code.setAlternateMsg(code, 1);
+    EXPECT_EQ(numbers(code), (std::vector<unsigned long>{49, 2, 3, 49, 2, 3}));
+    EXPECT_FALSE(code.isLogged());
 }
 
 TEST(StatusCode, WarningIsNotAnError) {
