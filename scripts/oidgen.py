@@ -25,7 +25,7 @@ ROOTS = {"ID_DPA", "ID_OC", "ID_OP", "ID_SYN", "ID_VC"}
 CARDINALITY = {"single": 1, "multi": 3}
 FLAG_NAMES = ("supported", "ready", "command", "filtered", "console", "spare", "nocheck")
 FIELDS = ("syntax", "card", "specify", "flags", "supported", "ready", "represents", "classes",
-          "vc", "ext", "name", "given")
+          "vc", "ext", "name", "desc", "given")
 ATTRIBUTE_ONLY = ("syntax", "card", "specify", "supported", "ready", "classes")
 # Reference fields: the prefix they leave out and the kind the target must have.
 REFERENCES = {"syntax": ("ID_SYN_", "syn"), "supported": ("ID_ATT_", "att"),
@@ -183,6 +183,8 @@ def check_rows(rows):
             errors.append("%s: catalogue name '%s' is already used by %s"
                           % (r.line, name, names[key].name))
         names.setdefault(key, r)
+        if "desc" in f and not re.fullmatch(r"[1-9][0-9]{0,5}", f["desc"]):
+            errors.append("%s: desc takes a message number" % r.line)
         if "given" in f and not re.fullmatch(r"[oscvkn]+", f["given"]):
             errors.append("%s: given takes the letters o s c v k n" % r.line)
     return errors
@@ -240,7 +242,11 @@ def database_text(records, source):
 def catalogue_text(rows, source):
     lines = ["! Generated from %s; do not edit." % source, "!VERSION " + CATALOGUE_VERSION]
     for r in rows:
-        line = "%s %s" % (r.fields.get("name", derived_name(r.name)), r.oid)
+        name = r.fields.get("name", derived_name(r.name))
+        line = "%s %s" % (name, r.oid)
+        if "desc" in r.fields:
+            # The synonym field stands before the descriptor; the synonym is the name.
+            line += " %s %s" % (name, r.fields["desc"])
         if len(line) > CAT_LINE_MAX:
             raise TableError("%s: catalogue line of %d bytes (at most %d)"
                              % (r.line, len(line), CAT_LINE_MAX))

@@ -6,6 +6,7 @@
 
 #include "common/Insert.h"
 #include "common/Message.h"
+#include "common/ProblemRecord.h"
 #include "common/QvLog.h"
 #include "oid/OidProfile.h"
 #include "oid/tOidDatabase.h"
@@ -416,11 +417,32 @@ bool readDescriptor(const Oid &oid, Str &descriptor) {
     return true;
 }
 
+std::string problemOidToDotted(const Oid &oid) {
+    const Str &dotted = oid.getDottedText();
+    return std::string(dotted.ptr(), static_cast<std::size_t>(dotted.numBytes()));
+}
+
+// A problem OID of a status code, looked up without adding anything: an identifier that the
+// dictionary does not define gives none.
+Oid *problemOidFromDotted(const char *dotted) {
+    StatusCode status;
+    bOid found(status, dotted);
+    if (status.isNotSuccess() || !found.isValid())
+        return nullptr;
+    return new Oid(found.getOidData());
+}
+
+void destroyProblemOid(Oid *oid) noexcept { delete oid; }
+
+constexpr ProblemOidOps PROBLEM_OID_OPS = {problemOidToDotted, problemOidFromDotted,
+                                           destroyProblemOid};
+
 } // namespace
 
 void registerOidMessageServices() {
     Insert::setObjectOps(InsertObjectType::OBJECT_IDENTIFIER, &OID_INSERT_OPS);
     Message::setOidDescriptorFunction(readDescriptor);
+    ProblemRecord::setOidOps(&PROBLEM_OID_OPS);
 }
 
 } // namespace qv
