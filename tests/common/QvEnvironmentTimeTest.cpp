@@ -6,13 +6,13 @@
 #include "common/QvLocale.h"
 #include "common/Time.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <ctime>
 #include <locale.h>
 #include <string>
@@ -41,32 +41,6 @@ std::string insertOf(const StatusCode &status) {
         return {};
     return messages->back().getInserts().front();
 }
-
-// Sets (or, for null, unsets) a variable for the life of the object.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char *name, const char *value) : name_(name) {
-        if (const char *old = std::getenv(name)) {
-            old_ = old;
-            hadOld_ = true;
-        }
-        set(name, value);
-    }
-    ~ScopedVariable() { set(name_, hadOld_ ? old_.c_str() : nullptr); }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-  private:
-    static void set(const char *name, const char *value) {
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    const char *name_;
-    std::string old_;
-    bool hadOld_ = false;
-};
 
 TEST(GeneralizedTime, ValueAndTextConvertBothWays) {
     Str text;
@@ -248,15 +222,15 @@ TEST(TimeFormats, LocaleObjectsGiveTheirLanguagesFormats) {
 }
 
 TEST(TimeFormats, WithoutALocaleTheUsersLanguageCounts) {
-    ScopedVariable all("LC_ALL", nullptr);
-    ScopedVariable messages("LC_MESSAGES", "de_DE.UTF-8");
-    ScopedVariable lang("LANG", "fr_FR.UTF-8");
+    ScopedEnvironment all("LC_ALL", nullptr);
+    ScopedEnvironment messages("LC_MESSAGES", "de_DE.UTF-8");
+    ScopedEnvironment lang("LANG", "fr_FR.UTF-8");
     EXPECT_STREQ(QvEnvironment::getDateFormat(Str()), "%d.%m.%y");
     {
-        ScopedVariable first("LC_ALL", "fi_FI.UTF-8");
+        ScopedEnvironment first("LC_ALL", "fi_FI.UTF-8");
         EXPECT_STREQ(QvEnvironment::getTimeFormat(Str()), "%H.%M.%S");
     }
-    ScopedVariable none("LC_MESSAGES", nullptr);
+    ScopedEnvironment none("LC_MESSAGES", nullptr);
     EXPECT_STREQ(QvEnvironment::getDateFormat(Str()), "%d/%m/%y");
 }
 
@@ -272,7 +246,7 @@ TEST_F(TimeFormatsWithoutData, LanguagesKeepTheirShapes) {
         withData.push_back(std::string(QvEnvironment::getDateFormat(Str(language.c_str()))) + " " +
                            QvEnvironment::getTimeFormat(Str(language.c_str())));
 
-    ScopedVariable nowhere("LOCPATH", tmp.path().c_str());
+    ScopedEnvironment nowhere("LOCPATH", tmp.path().c_str());
     locale_t german = newlocale(LC_TIME_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
     if (german != static_cast<locale_t>(0)) {
         freelocale(german);
