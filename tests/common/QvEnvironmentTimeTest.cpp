@@ -9,6 +9,8 @@
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
+#include "SystemErrorTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,18 +31,6 @@ constexpr long JUL_0304 = 993956645;
 constexpr long YEAR_2040 = 2208988800;
 
 std::string textOf(const Str &s) { return std::string(s.ptr(), s.numBytes()); }
-
-unsigned long messageOf(const StatusCode &status) {
-    const std::vector<Message> *messages = status.getAlternateMsgList();
-    return messages && !messages->empty() ? messages->back().getNumber() : 0;
-}
-
-std::string insertOf(const StatusCode &status) {
-    const std::vector<Message> *messages = status.getAlternateMsgList();
-    if (!messages || messages->empty() || messages->back().getInserts().empty())
-        return {};
-    return messages->back().getInserts().front();
-}
 
 TEST(GeneralizedTime, ValueAndTextConvertBothWays) {
     Str text;

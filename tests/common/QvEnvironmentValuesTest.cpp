@@ -4,6 +4,8 @@
 
 #include "support/ScopedEnvironment.h"
 
+#include "SystemErrorTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,11 +21,6 @@ std::vector<std::string> entries(Str *list, int count) {
         out.emplace_back(list[i].ptr());
     delete[] list;
     return out;
-}
-
-unsigned long messageOf(const StatusCode &status) {
-    const std::vector<Message> *messages = status.getAlternateMsgList();
-    return messages && !messages->empty() ? messages->back().getNumber() : 0;
 }
 
 TEST(GetToken, YieldsEveryTokenInTurn) {
