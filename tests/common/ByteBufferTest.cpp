@@ -1,4 +1,5 @@
 #include "common/ByteBuffer.h"
+#include "StrTestSupport.h"
 
 #include <cstring>
 #include <memory>
@@ -10,7 +11,7 @@
 namespace qv {
 namespace {
 
-std::string text(const ByteBuffer &b) { return std::string(b.ptr(), b.numBytes()); }
+using test::text;
 
 TEST(ByteBuffer, GrowthKeepsShortTextsInlineAndDoublesLongOnes) {
     struct Case {

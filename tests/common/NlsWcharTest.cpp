@@ -8,15 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "StrTestSupport.h"
 #include "common/Str.h"
 #include "support/ScopedLocale.h"
 
 namespace qv {
 namespace {
 
-using test::ScopedLocale;
+using test::text;
 
-std::string text(const ByteBuffer &s) { return std::string(s.ptr(), s.numBytes()); }
+using test::ScopedLocale;
 
 // Shift-JIS bytes of a few characters.
 #define A_SJIS "\x82\xa0"     // U+3042

@@ -7,15 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "StrTestSupport.h"
 #include "common/Str.h"
 #include "support/ScopedLocale.h"
 
 namespace qv {
 namespace {
 
-using test::ScopedLocale;
+using test::text;
 
-std::string text(const Str &s) { return std::string(s.ptr(), s.numBytes()); }
+using test::ScopedLocale;
 
 class StrSearch : public ::testing::TestWithParam<const char *> {
   protected:

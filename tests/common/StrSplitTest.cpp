@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "StrTestSupport.h"
 #include "common/SimpleList.h"
 #include "common/Str.h"
 #include "support/ScopedLocale.h"
@@ -12,13 +13,13 @@
 namespace qv {
 namespace {
 
+using test::text;
+
 using test::ScopedLocale;
 using Parts = std::vector<std::string>;
 
 #define SO_SJIS "\x83\x5c"    // U+30BD, its second byte is the ASCII backslash
 #define SPACE_SJIS "\x81\x40" // U+3000 ideographic space, its second byte is '@'
-
-std::string text(const Str &s) { return std::string(s.ptr(), s.numBytes()); }
 
 Parts parts(SimpleList<Str> &list) {
     Parts out;

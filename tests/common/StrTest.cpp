@@ -5,15 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "StrTestSupport.h"
 #include "common/NlsString.h"
 #include "support/ScopedLocale.h"
 
 namespace qv {
 namespace {
 
-using test::ScopedLocale;
+using test::text;
 
-std::string text(const Str &s) { return std::string(s.ptr(), s.numBytes()); }
+using test::ScopedLocale;
 
 TEST(Str, NewStringIsEmptyWithoutEngine) {
     Str s;

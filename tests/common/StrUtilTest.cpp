@@ -4,16 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "StrTestSupport.h"
 #include "support/ScopedLocale.h"
 
 namespace qv {
 namespace {
 
+using test::text;
+
 using test::ScopedLocale;
 
 #define SO_SJIS "\x83\x5c" // U+30BD, its second byte is the ASCII backslash
-
-std::string text(const Str &s) { return std::string(s.ptr(), s.numBytes()); }
 
 TEST(StrUtilNames, SplitsQualifiedNames) {
     struct Case {
