@@ -1,4 +1,5 @@
 #include "common/ByteBuffer.h"
+
 #include "StrTestSupport.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
 // Insert strings: arguments taken by insert number, formats replaced wherever they stand.
 
 #include "common/InsertString.h"
+
 #include "StrTestSupport.h"
 
 #include <gtest/gtest.h>

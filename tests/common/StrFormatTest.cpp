@@ -8,16 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "StrTestSupport.h"
 #include "common/Str.h"
 #include "support/ScopedLocale.h"
+
+#include "StrTestSupport.h"
 
 namespace qv {
 namespace {
 
-using test::text;
-
 using test::ScopedLocale;
+using test::text;
 
 // Shift-JIS bytes of a few characters.
 #define A_SJIS "\x82\xa0"     // U+3042

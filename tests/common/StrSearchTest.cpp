@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "StrTestSupport.h"
 #include "common/Str.h"
 #include "support/ScopedLocale.h"
+
+#include "StrTestSupport.h"
 
 namespace qv {
 namespace {
 
-using test::text;
-
 using test::ScopedLocale;
+using test::text;
 
 class StrSearch : public ::testing::TestWithParam<const char *> {
   protected:

@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "StrTestSupport.h"
 #include "common/SimpleList.h"
 #include "common/Str.h"
 #include "support/ScopedLocale.h"
 
+#include "StrTestSupport.h"
+
 namespace qv {
 namespace {
 
-using test::text;
-
 using test::ScopedLocale;
+using test::text;
 using Parts = std::vector<std::string>;
 
 #define SO_SJIS "\x83\x5c"    // U+30BD, its second byte is the ASCII backslash

@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "StrTestSupport.h"
 #include "common/NlsString.h"
 #include "support/ScopedLocale.h"
+
+#include "StrTestSupport.h"
 
 namespace qv {
 namespace {
 
-using test::text;
-
 using test::ScopedLocale;
+using test::text;
 
 TEST(Str, NewStringIsEmptyWithoutEngine) {
     Str s;

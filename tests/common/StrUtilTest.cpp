@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "StrTestSupport.h"
 #include "support/ScopedLocale.h"
+
+#include "StrTestSupport.h"
 
 namespace qv {
 namespace {
 
-using test::text;
-
 using test::ScopedLocale;
+using test::text;
 
 #define SO_SJIS "\x83\x5c" // U+30BD, its second byte is the ASCII backslash
 
