@@ -19,12 +19,6 @@ namespace {
 using test::ScopedLocale;
 using test::text;
 
-// Shift-JIS bytes of a few characters.
-#define A_SJIS "\x82\xa0"     // U+3042
-#define I_SJIS "\x82\xa2"     // U+3044
-#define SO_SJIS "\x83\x5c"    // U+30BD, its second byte is the ASCII backslash
-#define SPACE_SJIS "\x81\x40" // U+3000 ideographic space
-
 // A call of Format with fixed arguments and the format of the case.
 using Call = std::function<unsigned char(Str &, const char *)>;
 template <typename... A> Call with(A... a) {

@@ -18,9 +18,6 @@ using test::ScopedLocale;
 using test::text;
 using Parts = std::vector<std::string>;
 
-#define SO_SJIS "\x83\x5c"    // U+30BD, its second byte is the ASCII backslash
-#define SPACE_SJIS "\x81\x40" // U+3000 ideographic space, its second byte is '@'
-
 Parts parts(SimpleList<Str> &list) {
     Parts out;
     SimpleListIterator it(list);

@@ -14,8 +14,6 @@ namespace {
 using test::ScopedLocale;
 using test::text;
 
-#define SO_SJIS "\x83\x5c" // U+30BD, its second byte is the ASCII backslash
-
 TEST(StrUtilNames, SplitsQualifiedNames) {
     struct Case {
         const char *qualified;
