@@ -1,6 +1,7 @@
 #include "common/DebugLog.h"
 
-#include <cerrno>
+#include "platform/io/FileIo.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -126,19 +127,6 @@ void serialise(const dbglog_t &record, unsigned char *at) {
     std::memcpy(at + 36, record.misc, sizeof(record.misc));
 }
 
-bool writeAll(int fd, const unsigned char *data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A zero-terminated text of a fixed field, never read past the field.
 std::string fieldText(const char *field, std::size_t size) {
     return std::string(field, strnlen(field, size));
@@ -209,13 +197,13 @@ void DebugLog::dumpToFile(const Str &path) const {
     std::memcpy(header, marker_, sizeof(marker_));
     header[20] = static_cast<unsigned char>(version_);
     put32(header + 24, index_);
-    bool ok = writeAll(fd, header, sizeof(header));
+    bool ok = io::writeFully(fd, header, sizeof(header)) == sizeof(header);
     constexpr int kBatch = 50;
     unsigned char batch[kBatch * sizeof(dbglog_t)];
     for (int first = 0; ok && first < kRecords; first += kBatch) {
         for (int i = 0; i < kBatch; ++i)
             serialise(records_[first + i], batch + i * sizeof(dbglog_t));
-        ok = writeAll(fd, batch, sizeof(batch));
+        ok = io::writeFully(fd, batch, sizeof(batch)) == sizeof(batch);
     }
     ::close(fd);
 }

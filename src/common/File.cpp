@@ -2,8 +2,8 @@
 
 #include "common/QvEnvironment.h"
 #include "common/System.h"
+#include "platform/io/FileIo.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -113,33 +113,19 @@ int File::close() {
 int File::write(const char *data, int length) {
     if (descriptor_ < 0 && !open(FILE_FLAGS, FILE_MODE))
         return 0;
-    int done = 0;
-    while (done < length) {
-        const ssize_t n =
-            ::write(descriptor_, data + done, static_cast<std::size_t>(length - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return 0;
-        done += static_cast<int>(n);
-    }
-    return 1;
+    if (length <= 0)
+        return 1;
+    const std::size_t wanted = static_cast<std::size_t>(length);
+    return io::writeFully(descriptor_, data, wanted) == wanted ? 1 : 0;
 }
 
 int File::read(char *buffer, int length) {
     if (descriptor_ < 0 && !open(FILE_FLAGS, FILE_MODE))
         return 0;
-    int done = 0;
-    while (done < length) {
-        const ssize_t n =
-            ::read(descriptor_, buffer + done, static_cast<std::size_t>(length - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return 0;
-        done += static_cast<int>(n);
-    }
-    return 1;
+    if (length <= 0)
+        return 1;
+    const std::size_t wanted = static_cast<std::size_t>(length);
+    return io::readFully(descriptor_, buffer, wanted) == wanted ? 1 : 0;
 }
 
 int File::save(const char *data, int length) {

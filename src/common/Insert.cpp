@@ -1,5 +1,6 @@
 #include "common/Insert.h"
 
+#include "common/FormatLayout.h"
 #include "common/Trace.h"
 
 #include <array>
@@ -68,17 +69,10 @@ bool isPlainLayout(const char *format, int start, int letter, int kind) {
     int end = letter;
     if (kind == Insert::KIND_LONG || kind == Insert::KIND_LONG_DOUBLE)
         --end; // the 'l'
-    int i = start;
-    while (i < end && std::strchr("-+ #0", format[i]) != nullptr)
-        ++i;
-    while (i < end && std::isdigit(static_cast<unsigned char>(format[i])))
-        ++i;
-    if (i < end && format[i] == '.') {
-        ++i;
-        while (i < end && std::isdigit(static_cast<unsigned char>(format[i])))
-            ++i;
-    }
-    return i == end;
+    if (end < start)
+        return false;
+    return formatLayoutEnd(format, static_cast<std::size_t>(start),
+                           static_cast<std::size_t>(end)) == static_cast<std::size_t>(end);
 }
 
 // Renders VALUE with the C conversion CONVERSION, cut to MAX_NUMERIC_INSERT_BYTES.

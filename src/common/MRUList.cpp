@@ -27,10 +27,8 @@ void mrulist_base::unlink(mrulink *e) {
     e->up = e->down = nullptr;
 }
 
-void mrulist_base::moveToTop(mrulink *e) {
-    if (e == nullptr || e == top_)
-        return;
-    unlink(e);
+void mrulist_base::linkAtTop(mrulink *e) {
+    e->up = nullptr;
     e->down = top_;
     if (top_ != nullptr)
         top_->up = e;
@@ -39,19 +37,20 @@ void mrulist_base::moveToTop(mrulink *e) {
         bottom_ = e;
 }
 
+void mrulist_base::moveToTop(mrulink *e) {
+    if (e == nullptr || e == top_)
+        return;
+    unlink(e);
+    linkAtTop(e);
+}
+
 int mrulist_base::add(mrulink *e, int replace) {
     if (mrulink *present = find(e->key)) {
         if (!replace)
             return 0;
         remove(present);
     }
-    e->up = nullptr;
-    e->down = top_;
-    if (top_ != nullptr)
-        top_->up = e;
-    top_ = e;
-    if (bottom_ == nullptr)
-        bottom_ = e;
+    linkAtTop(e);
     if (++count_ > maximum_)
         removeLastItem();
     return 1;

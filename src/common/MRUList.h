@@ -70,6 +70,8 @@ class mrulist_base {
   private:
     mrulink *lookup(const Str &key) const;
     void unlink(mrulink *e);
+    // Puts E, linked nowhere, at the top.
+    void linkAtTop(mrulink *e);
 
     unsigned int maximum_;
     unsigned int count_ = 0;

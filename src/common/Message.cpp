@@ -6,6 +6,7 @@
 #include "common/ProblemRecord.h"
 #include "common/QvLog.h"
 #include "common/StatusCode.h"
+#include "common/SystemError.h"
 #include "common/Trace.h"
 
 #include <atomic>
@@ -323,10 +324,9 @@ Message::Message(const StatusCode &code, const StatusCode &other, const QvLocale
 Message::Message(const char *function, const unsigned long &error)
     : kind_(KIND_CATALOG), number_(MSG_SYSTEM_FUNCTION) {
     Trace trc(TAG, "Message::Message(function, error)", 4);
-    char buffer[256];
-    const char *systemText = ::strerror_r(static_cast<int>(error), buffer, sizeof buffer);
+    const std::string systemText = errnoText(static_cast<int>(error));
     base_ = std::make_unique<MessageBase>(SYSTEM_SET, MSG_SYSTEM_FUNCTION, function,
-                                          static_cast<int>(error), systemText ? systemText : "");
+                                          static_cast<int>(error), systemText.c_str());
 }
 
 Message::Message(const Message &other) { copy(other); }

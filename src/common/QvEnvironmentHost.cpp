@@ -3,6 +3,7 @@
 #include "common/QvEnvironment.h"
 
 #include "common/IcmpChannel.h"
+#include "common/LeadingDecimal.h"
 #include "common/Message.h"
 #include "common/MutualExclusion.h"
 #include "common/QvLog.h"
@@ -71,24 +72,6 @@ StatusCode noUserData() {
     StatusCode code(DPA_E_QVE_SYS_ERR);
     code.setAlternateMsg(Message(MSG_NO_USER_DATA), 1);
     return code;
-}
-
-// The decimal value of the leading digits of TEXT after white space and a sign, as the C
-// library's conversion reads it (0 when there are none); saturated instead of overflowing.
-long leadingDecimal(const char *text, std::size_t length) {
-    std::size_t i = 0;
-    while (i < length && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < length && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long value = 0;
-    for (; i < length && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 1000000000L)
-            value = 1000000000L;
-    }
-    return negative ? -value : value;
 }
 
 // The host name: QVHOST when it is set and not empty, else the system's.

@@ -15,6 +15,7 @@
 #include "common/SystemError.h"
 #include "common/Time.h"
 #include "common/Trace.h"
+#include "platform/locale/UserLocale.h"
 
 #include <algorithm>
 #include <cctype>
@@ -91,16 +92,6 @@ const char *mapFormat(const char *format, const FormatMap *begin, const FormatMa
     return fallback;
 }
 
-// The user's language: the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
-std::string userLocaleName() {
-    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char *value = std::getenv(variable);
-        if (value && *value)
-            return value;
-    }
-    return {};
-}
-
 // language_TERRITORY of a locale name: the code set and modifier dropped, the language in
 // lower case (the system also spells its languages with a capital, as "De_DE"). The C locale
 // and an empty name are US English.
@@ -118,7 +109,7 @@ LanguageFormats formatsOf(const Str &localeName) {
     {
         ScopedMutex hold(QvEnvironment::mutex);
         if (name.empty())
-            name = userLocaleName();
+            name = platform::userLocaleName();
     }
     const std::string language = languageOf(name);
     std::string candidates[] = {name, language + ".UTF-8", language + ".utf8", language};

@@ -2,10 +2,10 @@
 
 #include "common/StatusCode.h"
 #include "common/Trace.h"
+#include "platform/locale/UserLocale.h"
 
 #include <cctype>
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -64,17 +64,6 @@ constexpr ThinName thinNames[] = {
 // True when the first five characters of TEXT (of LENGTH bytes) are NAME, exactly.
 bool firstFiveAre(const char *text, std::size_t length, const char *name) {
     return length >= 5 && std::memcmp(text, name, 5) == 0;
-}
-
-// The locale name that the environment gives for messages: the first of LC_ALL, LC_MESSAGES
-// and LANG that is set and not empty; empty when none is.
-std::string_view environmentLocaleName() {
-    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char *value = std::getenv(variable);
-        if (value != nullptr && *value != '\0')
-            return value;
-    }
-    return {};
 }
 
 // A locale name split into its language and territory ("de_DE.UTF-8@euro": "de", "DE").
@@ -147,7 +136,7 @@ char *GetWinLocale(char *buffer, int length) {
         return nullptr;
     }
     std::memset(buffer, 0, static_cast<std::size_t>(length));
-    const std::string_view name = environmentLocaleName();
+    const std::string name = platform::userLocaleName();
     if (isPortableDefault(name)) {
         std::memcpy(buffer, "en_US", 5);
         return buffer;
@@ -167,7 +156,7 @@ char *GetWinLocale(char *buffer, int length) {
 }
 
 unsigned short GetUserDefaultLangID() {
-    const std::string_view name = environmentLocaleName();
+    const std::string name = platform::userLocaleName();
     if (isPortableDefault(name))
         return 0;
     const std::string_view language = splitName(name).language;

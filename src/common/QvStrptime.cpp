@@ -1,5 +1,7 @@
 #include "common/QvStrptime.h"
 
+#include "common/LeadingDecimal.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -10,21 +12,6 @@ namespace {
 constexpr int MAX_FIELD_LENGTH = 5;
 
 bool endsField(char c) { return c == '\0' || c == ':' || c == '/' || c == '.' || c == ' '; }
-
-// The C library's decimal conversion of at most LENGTH characters: leading blanks and a sign,
-// then digits up to the first other character; 0 when there are none.
-int decimal(const char *text, int length) {
-    int i = 0;
-    while (i < length && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < length && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    int value = 0;
-    for (; i < length && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        value = value * 10 + (text[i] - '0');
-    return negative ? -value : value;
-}
 
 void skipNonDigits(int &position, const char *text) {
     while (text[position] != '\0' && !std::isdigit(static_cast<unsigned char>(text[position])))
@@ -37,7 +24,9 @@ void strptime_conv(int &position, const char *text, int &value) {
     const int start = position;
     while (position - start < MAX_FIELD_LENGTH && !endsField(text[position]))
         ++position;
-    value = decimal(text + start, position - start);
+    // A field of at most MAX_FIELD_LENGTH digits never reaches the limit of the conversion.
+    value =
+        static_cast<int>(leadingDecimal(text + start, static_cast<std::size_t>(position - start)));
     if (text[position] != '\0')
         ++position;
 }

@@ -6,6 +6,7 @@
 #include "common/Trace.h"
 
 #include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -41,6 +42,29 @@ IdentificationObject buildIdentification(const Value &value, const Oid &objectCl
     return IdentificationObject(id, IdentificationDeleter{ops});
 }
 
+// Gives each of RECORDS without object identification one of OBJECTCLASS built from VALUE
+// (built once, when the first such record is met; a failure leaves them without) and, with
+// RELATE, OBJECTCLASS as its related OID. True when a record changed.
+bool identifyRecords(std::vector<ProblemRecord> &records, const Value &value,
+                     const Oid &objectClass, bool relate) {
+    IdentificationObject id;
+    bool built = false;
+    bool changed = false;
+    for (ProblemRecord &record : records) {
+        if (record.hasObjectIdentification())
+            continue;
+        if (!built) {
+            id = buildIdentification(value, objectClass);
+            built = true;
+        }
+        if (id)
+            changed = record.setObjectIdentification(*id) || changed;
+        if (relate)
+            changed = record.setRelatedOid(objectClass) || changed;
+    }
+    return changed;
+}
+
 } // namespace
 
 StatusCode setProblemInfoObjectIdentification(ValueObjectIdentification *&out, const Value &value,
@@ -58,21 +82,7 @@ void StatusCode::setProblemInfo(const Value &value, const Oid &objectClass) {
     Trace trc(TAG, "StatusCode::setProblemInfo(const Value&,const Oid&)", 4);
     if (!body_ || !body_->problems)
         return;
-    IdentificationObject id;
-    bool built = false;
-    bool changed = false;
-    for (ProblemRecord &record : *body_->problems) {
-        if (record.hasObjectIdentification())
-            continue;
-        if (!built) {
-            id = buildIdentification(value, objectClass);
-            built = true;
-        }
-        if (id)
-            changed = record.setObjectIdentification(*id) || changed;
-        changed = record.setRelatedOid(objectClass) || changed;
-    }
-    if (changed)
+    if (identifyRecords(*body_->problems, value, objectClass, true))
         body_->isLogged = 0;
 }
 
@@ -131,20 +141,7 @@ void StatusCode::setProblemInfo(const Value &value, const Oid &objectClass,
     setProblemInfo(attribute);
     if (!body_ || !body_->problems)
         return;
-    IdentificationObject id;
-    bool built = false;
-    bool changed = false;
-    for (ProblemRecord &record : *body_->problems) {
-        if (record.hasObjectIdentification())
-            continue;
-        if (!built) {
-            id = buildIdentification(value, objectClass);
-            built = true;
-        }
-        if (id)
-            changed = record.setObjectIdentification(*id) || changed;
-    }
-    if (changed)
+    if (identifyRecords(*body_->problems, value, objectClass, false))
         body_->isLogged = 0;
 }
 

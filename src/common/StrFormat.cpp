@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/FormatLayout.h"
 #include "common/SimpleList.h"
 #include "common/Str.h"
 #include "common/SymbolRun.h"
@@ -48,17 +49,8 @@ std::size_t symbolBytes(const char *text, std::size_t left) {
 // formatter read arguments that were never passed, and other length modifiers would make it
 // read them with the wrong size.
 bool readDirective(const std::string &directive, Conversion &conversion) {
-    std::size_t i = 0;
     const std::size_t end = directive.size() - 1;
-    while (i < end && std::strchr("-+ #0", directive[i]) != nullptr)
-        ++i;
-    while (i < end && std::isdigit(static_cast<unsigned char>(directive[i])))
-        ++i;
-    if (i < end && directive[i] == '.') {
-        ++i;
-        while (i < end && std::isdigit(static_cast<unsigned char>(directive[i])))
-            ++i;
-    }
+    std::size_t i = formatLayoutEnd(directive.c_str(), 0, end);
     conversion.layout = directive.substr(0, i);
     if (i < end && directive[i] == 'l') {
         conversion.isLong = true;

@@ -2,6 +2,7 @@
 
 #include "common/RecordClock.h"
 #include "common/TraceReceiverNotice.h"
+#include "platform/io/FileIo.h"
 
 #include <cerrno>
 #include <climits>
@@ -132,15 +133,7 @@ bool readConfigText(const char *path, std::string &text) {
     if (fd < 0)
         return false;
     text.assign(TraceConfiguration::kBytesRead, '\0');
-    std::size_t used = 0;
-    while (used < TraceConfiguration::kBytesRead) {
-        const ssize_t n = ::read(fd, text.data() + used, TraceConfiguration::kBytesRead - used);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        used += static_cast<std::size_t>(n);
-    }
+    const std::size_t used = io::readFully(fd, text.data(), TraceConfiguration::kBytesRead);
     ::close(fd);
     text.resize(used);
     return true;
@@ -221,17 +214,11 @@ void STRCclose(int fd) {
 }
 
 int STRCwrite(int fd, const char *data, unsigned length, long *written) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(fd, data + done, length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            *written = done > 0 ? static_cast<long>(done) : -1;
-            return error;
-        }
-        done += static_cast<std::size_t>(n);
+    const std::size_t done = io::writeFully(fd, data, length);
+    if (done < length) {
+        const int error = errno;
+        *written = done > 0 ? static_cast<long>(done) : -1;
+        return error;
     }
     *written = static_cast<long>(done);
     return 0;

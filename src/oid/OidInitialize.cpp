@@ -24,6 +24,7 @@
 #include "common/QvLog.h"
 #include "oid/MessageDisplayCommand.h"
 #include "oid/OidProfile.h"
+#include "platform/io/FileIo.h"
 
 #include <atomic>
 #include <cctype>
@@ -89,19 +90,6 @@ void debugLine(std::FILE *debug, const std::string &line, bool toStdout) {
     } else if (toStdout) {
         std::printf("%s\n", line.c_str());
     }
-}
-
-// Reads one line without its line feed and a carriage return before it; false at the end.
-bool readLine(std::FILE *file, std::string &line) {
-    line.clear();
-    int c;
-    while ((c = std::fgetc(file)) != EOF && c != '\n')
-        line.push_back(static_cast<char>(c));
-    if (c == EOF && line.empty())
-        return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
 }
 
 std::vector<std::string> tokens(const std::string &line) {
@@ -176,7 +164,7 @@ bool readRecords(std::FILE *file, int lineNo, std::vector<Record> &records, int 
     std::string line;
     int state = 0;
     Record record;
-    while (readLine(file, line)) {
+    while (io::readLine(file, line)) {
         ++lineNo;
         badLine = lineNo;
         if (line.size() > MAX_RECORD_LINE)
@@ -385,7 +373,7 @@ int bOid::ProcessFile(const Str &path, std::FILE *debug) {
     std::string line;
     int lineNo = 0;
     bool header = false;
-    while (!header && readLine(file, line)) {
+    while (!header && io::readLine(file, line)) {
         ++lineNo;
         header = line.compare(0, std::strlen(HEADER), HEADER) == 0;
     }

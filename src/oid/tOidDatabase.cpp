@@ -3,6 +3,7 @@
 #include "common/QvEnvironment.h"
 #include "common/QvLog.h"
 #include "common/Trace.h"
+#include "platform/io/FileIo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,19 +75,6 @@ int strcmpOidComponent(const char *a, const char *b) {
         if (ca != cb)
             return ca - cb;
     }
-}
-
-// Reads one line without its line feed and a carriage return before it; false at the end.
-bool readLine(std::FILE *file, std::string &line) {
-    line.clear();
-    int c;
-    while ((c = std::fgetc(file)) != EOF && c != '\n')
-        line.push_back(static_cast<char>(c));
-    if (c == EOF && line.empty())
-        return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
 }
 
 // The fields of an entry line (at most four); false when a field is longer than MAX_FIELD.
@@ -353,7 +341,7 @@ tOidDatabase::tOidError_t tOidDatabase::processFile(const Str &path, tOidTable_t
     // The header and its version.
     std::string line;
     bool header = false;
-    while (!header && readLine(file, line)) {
+    while (!header && io::readLine(file, line)) {
         if (line.compare(0, std::strlen(VERSION_KEYWORD), VERSION_KEYWORD) != 0)
             continue;
         std::size_t v = std::strlen(VERSION_KEYWORD);
@@ -369,7 +357,7 @@ tOidDatabase::tOidError_t tOidDatabase::processFile(const Str &path, tOidTable_t
     }
 
     std::vector<std::string> fields;
-    while (header && readLine(file, line)) {
+    while (header && io::readLine(file, line)) {
         if (line.find(PREFIX_KEYWORD) != std::string::npos || isCommentLine(line))
             continue;
         if (line.size() > MAX_LINE || !splitFields(line, fields) || fields.size() < 2) {

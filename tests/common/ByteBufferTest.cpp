@@ -1,5 +1,7 @@
 #include "common/ByteBuffer.h"
 
+#include "StrTestSupport.h"
+
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -10,7 +12,7 @@
 namespace qv {
 namespace {
 
-std::string text(const ByteBuffer &b) { return std::string(b.ptr(), b.numBytes()); }
+using test::text;
 
 TEST(ByteBuffer, GrowthKeepsShortTextsInlineAndDoublesLongOnes) {
     struct Case {

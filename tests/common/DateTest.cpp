@@ -1,6 +1,6 @@
 #include "common/Date.h"
 
-#include "ThreadSafeRecordingLog.h"
+#include "RecordingLog.h"
 
 #include <gtest/gtest.h>
 

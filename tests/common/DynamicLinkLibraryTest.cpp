@@ -1,8 +1,9 @@
 #include "common/DynamicLinkLibrary.h"
 
+#include "support/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
@@ -64,12 +65,11 @@ TEST(DynamicLinkLibrary, ModuleThatCannotBeLoadedIsTriedAgain) {
 
 TEST(DynamicLinkLibrary, NameFromAVariableAndFolders) {
     const fs::path tests = fs::path(MODULE_PATH).parent_path();
-    ::setenv("QV_TEST_MODULE_BASE", tests.parent_path().c_str(), 1);
+    ScopedEnvironment base("QV_TEST_MODULE_BASE", tests.parent_path().c_str());
     DynamicLinkLibrary library("QV_TEST_MODULE_BASE", tests.filename().c_str(), "qvtestmodule.dll",
                                1);
     EXPECT_EQ(std::string(library.getName().ptr()), tests.string() + "/qvtestmodule.dll");
     EXPECT_EQ(library.load(), 0);
-    ::unsetenv("QV_TEST_MODULE_BASE");
 }
 
 TEST(DynamicLinkLibrary, ModuleStaysLoadedUnlessTheObjectUnloadsIt) {

@@ -2,6 +2,8 @@
 
 #include "common/InsertString.h"
 
+#include "StrTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,10 +13,6 @@ namespace {
 
 template <typename... A> InsertString make(const char *text, A... args) {
     return InsertString(Str(text), &USENG_LOCALE, args...);
-}
-
-std::string text(const Str &s) {
-    return std::string(s.ptr(), static_cast<std::size_t>(s.numBytes()));
 }
 
 TEST(InsertString, TakesArgumentsByInsertNumberWhereverTheFormatsStand) {

@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include "RecordingLog.h"
+#include "SystemErrorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +25,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 Str S(const std::string &text) { return Str(text.c_str()); }
-
-// The number and inserts of the one alternate message of a system error.
-struct Failure {
-    unsigned long number;
-    std::vector<std::string> inserts;
-};
-
-Failure failureOf(const StatusCode &status) {
-    const std::vector<Message> *messages = status.getAlternateMsgList();
-    if (!messages || messages->empty())
-        return {0, {}};
-    return {messages->back().getNumber(), messages->back().getInserts()};
-}
 
 mode_t modeOf(const std::string &path) {
     struct stat st {};

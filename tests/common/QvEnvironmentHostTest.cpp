@@ -1,6 +1,8 @@
 #include "common/IcmpChannel.h"
 #include "common/QvEnvironment.h"
 
+#include "support/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -89,38 +91,16 @@ TEST(QvEnvironmentHost, ReformatCommandQuotesEachWord) {
     }
 }
 
-// Sets QVHOST for the length of a test.
-class HostVariable {
-  public:
-    explicit HostVariable(const char *value) {
-        if (const char *old = std::getenv("QVHOST"))
-            saved_ = old;
-        if (value)
-            setenv("QVHOST", value, 1);
-        else
-            unsetenv("QVHOST");
-    }
-    ~HostVariable() {
-        if (saved_)
-            setenv("QVHOST", saved_->c_str(), 1);
-        else
-            unsetenv("QVHOST");
-    }
-
-  private:
-    std::optional<std::string> saved_;
-};
-
 TEST(QvEnvironmentHost, HostNamesComeFromTheSystemOrFromQVHOST) {
     {
-        HostVariable host(nullptr);
+        ScopedEnvironment host("QVHOST", nullptr);
         char system[256] = {};
         ASSERT_EQ(gethostname(system, sizeof(system) - 1), 0);
         Str name;
         EXPECT_TRUE(QvEnvironment::getStandardHostName(name).isSuccess());
         EXPECT_STREQ(name.ptr(), system);
     }
-    HostVariable host("localhost");
+    ScopedEnvironment host("QVHOST", "localhost");
     Str name;
     EXPECT_TRUE(QvEnvironment::getStandardHostName(name).isSuccess());
     EXPECT_STREQ(name.ptr(), "localhost");
@@ -131,7 +111,7 @@ TEST(QvEnvironmentHost, HostNamesComeFromTheSystemOrFromQVHOST) {
     EXPECT_TRUE(QvEnvironment::getHostIPAddr(address).isSuccess());
     EXPECT_STREQ(address.ptr(), "127.0.0.1");
     // Kept: a later change of the host name does not change the address.
-    HostVariable other("ip6-localhost");
+    ScopedEnvironment other("QVHOST", "ip6-localhost");
     Str again;
     EXPECT_TRUE(QvEnvironment::getHostIPAddr(again).isSuccess());
     EXPECT_STREQ(again.ptr(), "127.0.0.1");

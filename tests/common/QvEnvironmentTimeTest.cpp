@@ -6,13 +6,16 @@
 #include "common/QvLocale.h"
 #include "common/Time.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
+
+#include "StrTestSupport.h"
+#include "SystemErrorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <ctime>
 #include <locale.h>
 #include <string>
@@ -28,52 +31,12 @@ constexpr long FEB_1504 = 981039845;
 constexpr long JUL_0304 = 993956645;
 constexpr long YEAR_2040 = 2208988800;
 
-std::string textOf(const Str &s) { return std::string(s.ptr(), s.numBytes()); }
-
-unsigned long messageOf(const StatusCode &status) {
-    const std::vector<Message> *messages = status.getAlternateMsgList();
-    return messages && !messages->empty() ? messages->back().getNumber() : 0;
-}
-
-std::string insertOf(const StatusCode &status) {
-    const std::vector<Message> *messages = status.getAlternateMsgList();
-    if (!messages || messages->empty() || messages->back().getInserts().empty())
-        return {};
-    return messages->back().getInserts().front();
-}
-
-// Sets (or, for null, unsets) a variable for the life of the object.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char *name, const char *value) : name_(name) {
-        if (const char *old = std::getenv(name)) {
-            old_ = old;
-            hadOld_ = true;
-        }
-        set(name, value);
-    }
-    ~ScopedVariable() { set(name_, hadOld_ ? old_.c_str() : nullptr); }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-  private:
-    static void set(const char *name, const char *value) {
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    const char *name_;
-    std::string old_;
-    bool hadOld_ = false;
-};
-
 TEST(GeneralizedTime, ValueAndTextConvertBothWays) {
-    Str text;
-    ASSERT_TRUE(QvEnvironment::getGeneralizedTime(FEB_0304, text).isSuccess());
-    EXPECT_EQ(textOf(text), "20010201030405.0Z");
-    ASSERT_TRUE(QvEnvironment::getGeneralizedTime(YEAR_2040, text).isSuccess());
-    EXPECT_EQ(textOf(text), "20400101000000.0Z");
+    Str out;
+    ASSERT_TRUE(QvEnvironment::getGeneralizedTime(FEB_0304, out).isSuccess());
+    EXPECT_EQ(text(out), "20010201030405.0Z");
+    ASSERT_TRUE(QvEnvironment::getGeneralizedTime(YEAR_2040, out).isSuccess());
+    EXPECT_EQ(text(out), "20400101000000.0Z");
 
     struct Case {
         const char *text;
@@ -118,15 +81,15 @@ TEST(GeneralizedTime, CurrentTimeIsGeneralizedTimeOfNow) {
 TEST(LocalTimeTexts, AscTextsAreLocalTime) {
     Str out;
     EXPECT_TRUE(QvEnvironment::getLocalAscTime(Str("20010201030405.0Z"), out).isSuccess());
-    EXPECT_EQ(textOf(out), "Wed Jan 31 22:04:05 2001\n");
+    EXPECT_EQ(text(out), "Wed Jan 31 22:04:05 2001\n");
     EXPECT_TRUE(QvEnvironment::getLocalAscTime(FEB_1504, out).isSuccess());
-    EXPECT_EQ(textOf(out), "Thu Feb  1 10:04:05 2001\n");
+    EXPECT_EQ(text(out), "Thu Feb  1 10:04:05 2001\n");
     // A short text reads nothing beyond itself and still succeeds.
     EXPECT_TRUE(QvEnvironment::getLocalAscTime(Str("2001"), out).isSuccess());
 
     Str time;
     ASSERT_TRUE(QvEnvironment::getTime(&time).isSuccess());
-    const std::string clock = textOf(time);
+    const std::string clock = text(time);
     ASSERT_EQ(clock.size(), 8U);
     for (std::size_t i : {0U, 1U, 3U, 4U, 6U, 7U})
         EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(clock[i]))) << clock;
@@ -186,11 +149,11 @@ TEST(TimeParsing, CurrentDateAndTimeAsObjects) {
 TEST(TimeFormatting, FormatsAsLocalTimeOrUniversalTime) {
     Str out;
     ASSERT_TRUE(QvEnvironment::getStrFromTime(FEB_0304, "%Y-%m-%d %H:%M:%S", out, 0).isSuccess());
-    EXPECT_EQ(textOf(out), "2001-01-31 22:04:05");
+    EXPECT_EQ(text(out), "2001-01-31 22:04:05");
     ASSERT_TRUE(QvEnvironment::getStrFromTime(FEB_0304, "%Y-%m-%d %H:%M:%S", out, 1).isSuccess());
-    EXPECT_EQ(textOf(out), "2001-02-01 03:04:05");
+    EXPECT_EQ(text(out), "2001-02-01 03:04:05");
     ASSERT_TRUE(QvEnvironment::getStrFromTime(YEAR_2040, "%Y%m%d%H%M%S", out, 1).isSuccess());
-    EXPECT_EQ(textOf(out), "20400101000000");
+    EXPECT_EQ(text(out), "20400101000000");
 
     StatusCode empty = QvEnvironment::getStrFromTime(FEB_0304, "", out, 0);
     EXPECT_EQ(messageOf(empty), 578UL);
@@ -248,15 +211,15 @@ TEST(TimeFormats, LocaleObjectsGiveTheirLanguagesFormats) {
 }
 
 TEST(TimeFormats, WithoutALocaleTheUsersLanguageCounts) {
-    ScopedVariable all("LC_ALL", nullptr);
-    ScopedVariable messages("LC_MESSAGES", "de_DE.UTF-8");
-    ScopedVariable lang("LANG", "fr_FR.UTF-8");
+    ScopedEnvironment all("LC_ALL", nullptr);
+    ScopedEnvironment messages("LC_MESSAGES", "de_DE.UTF-8");
+    ScopedEnvironment lang("LANG", "fr_FR.UTF-8");
     EXPECT_STREQ(QvEnvironment::getDateFormat(Str()), "%d.%m.%y");
     {
-        ScopedVariable first("LC_ALL", "fi_FI.UTF-8");
+        ScopedEnvironment first("LC_ALL", "fi_FI.UTF-8");
         EXPECT_STREQ(QvEnvironment::getTimeFormat(Str()), "%H.%M.%S");
     }
-    ScopedVariable none("LC_MESSAGES", nullptr);
+    ScopedEnvironment none("LC_MESSAGES", nullptr);
     EXPECT_STREQ(QvEnvironment::getDateFormat(Str()), "%d/%m/%y");
 }
 
@@ -272,7 +235,7 @@ TEST_F(TimeFormatsWithoutData, LanguagesKeepTheirShapes) {
         withData.push_back(std::string(QvEnvironment::getDateFormat(Str(language.c_str()))) + " " +
                            QvEnvironment::getTimeFormat(Str(language.c_str())));
 
-    ScopedVariable nowhere("LOCPATH", tmp.path().c_str());
+    ScopedEnvironment nowhere("LOCPATH", tmp.path().c_str());
     locale_t german = newlocale(LC_TIME_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
     if (german != static_cast<locale_t>(0)) {
         freelocale(german);
@@ -302,7 +265,7 @@ TEST(TimeFormats, DateAndTimeTextsFollowTheTable) {
     Str date;
     Str time;
     ASSERT_TRUE(QvEnvironment::getStrsFromTime(FEB_1504, Str("de_DE"), date, time, 0).isSuccess());
-    EXPECT_EQ(textOf(date) + " " + textOf(time), "02/01/01 10:04:05");
+    EXPECT_EQ(text(date) + " " + text(time), "02/01/01 10:04:05");
 
     QvEnvironment::initTimeAndDateFormats(USENG_LOCALE);
     struct Case {
@@ -325,14 +288,14 @@ TEST(TimeFormats, DateAndTimeTextsFollowTheTable) {
     for (const Case &c : cases) {
         ASSERT_TRUE(QvEnvironment::getStrsFromTime(FEB_1504, Str(c.locale), date, time, c.shift)
                         .isSuccess());
-        EXPECT_EQ(textOf(date) + " " + textOf(time), c.text) << c.locale;
+        EXPECT_EQ(text(date) + " " + text(time), c.text) << c.locale;
     }
     // A locale object by its name.
     StatusCode sc;
     ASSERT_TRUE(
         QvEnvironment::getStrsFromTime(FEB_1504, QvLocale(sc, Str("fr_FR.UTF-8")), date, time, 0)
             .isSuccess());
-    EXPECT_EQ(textOf(date), "01/02/01");
+    EXPECT_EQ(text(date), "01/02/01");
 
     std::copy(std::begin(saved), std::end(saved), QvEnvironment::date_time_locale_map);
 }

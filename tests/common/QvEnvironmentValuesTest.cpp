@@ -2,9 +2,12 @@
 
 #include "common/ConfiguredDirectories.h"
 
+#include "support/ScopedEnvironment.h"
+
+#include "SystemErrorTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,44 +15,12 @@
 namespace qv::test {
 namespace {
 
-// Sets (or, for null, unsets) a variable for the life of the object.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char *name, const char *value) : name_(name) {
-        if (const char *old = std::getenv(name)) {
-            old_ = old;
-            hadOld_ = true;
-        }
-        set(name, value);
-    }
-    ~ScopedVariable() { set(name_, hadOld_ ? old_.c_str() : nullptr); }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-  private:
-    static void set(const char *name, const char *value) {
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-
-    const char *name_;
-    std::string old_;
-    bool hadOld_ = false;
-};
-
 std::vector<std::string> entries(Str *list, int count) {
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i)
         out.emplace_back(list[i].ptr());
     delete[] list;
     return out;
-}
-
-unsigned long messageOf(const StatusCode &status) {
-    const std::vector<Message> *messages = status.getAlternateMsgList();
-    return messages && !messages->empty() ? messages->back().getNumber() : 0;
 }
 
 TEST(GetToken, YieldsEveryTokenInTurn) {
@@ -89,7 +60,7 @@ TEST(EnvironmentLists, PrinterAndPathListsAreSplit) {
         {"QV_OIDS_PATH", "/opt/oids/ /usr/oids", {"/opt/oids", "/usr/oids"}},
     };
     for (const Case &c : cases) {
-        ScopedVariable variable(c.variable, c.value);
+        ScopedEnvironment variable(c.variable, c.value);
         Str *list = reinterpret_cast<Str *>(1);
         int count = -1;
         StatusCode status;
@@ -107,7 +78,7 @@ TEST(EnvironmentLists, PrinterAndPathListsAreSplit) {
         EXPECT_EQ(entries(list, count), c.list) << c.value;
     }
 
-    ScopedVariable unset("QVPATH", nullptr);
+    ScopedEnvironment unset("QVPATH", nullptr);
     Str *list = reinterpret_cast<Str *>(1);
     int count = -1;
     StatusCode status = QvEnvironment::getDefaultPathList(&list, &count);
@@ -118,7 +89,7 @@ TEST(EnvironmentLists, PrinterAndPathListsAreSplit) {
 }
 
 TEST(EnvironmentValues, SetAndReadBack) {
-    ScopedVariable clean("QV_TEST_VALUE", nullptr);
+    ScopedEnvironment clean("QV_TEST_VALUE", nullptr);
     Str value("untouched");
     StatusCode status = QvEnvironment::getEnvValue(Str("QV_TEST_VALUE"), &value);
     EXPECT_EQ(messageOf(status), 159UL);
@@ -139,7 +110,7 @@ TEST(EnvironmentValues, SetAndReadBack) {
     ASSERT_TRUE(QvEnvironment::getEnvValue(Str("QV_TEST_VALUE"), &value).isSuccess());
     EXPECT_EQ(value.numBytes(), 0);
 
-    ScopedVariable printer("QVPRINTER", "lp1");
+    ScopedEnvironment printer("QVPRINTER", "lp1");
     ASSERT_TRUE(QvEnvironment::getDefaultPrinter(&value).isSuccess());
     EXPECT_EQ(std::string(value.ptr()), "lp1");
 
@@ -150,7 +121,7 @@ TEST(EnvironmentValues, SetAndReadBack) {
 
 // Setting and reading from several threads at once: every value read is one that was set.
 TEST(EnvironmentValues, ConcurrentSettersAndReaders) {
-    ScopedVariable clean("QV_TEST_RACE", "start");
+    ScopedEnvironment clean("QV_TEST_RACE", "start");
     std::vector<std::thread> threads;
     bool bad[4] = {};
     for (int t = 0; t < 4; ++t) {
@@ -181,9 +152,9 @@ class FakeConfiguration final : public ConfiguredDirectories {
 };
 
 TEST(EnvironmentValues, ServerConfigurationAnswersItsFiveVariables) {
-    ScopedVariable base("QVBASE", "/from/environment");
-    ScopedVariable lower("qvbase", "/lower/case");
-    ScopedVariable fonts("QVFONTLIB", nullptr);
+    ScopedEnvironment base("QVBASE", "/from/environment");
+    ScopedEnvironment lower("qvbase", "/lower/case");
+    ScopedEnvironment fonts("QVFONTLIB", nullptr);
     Str value;
     ASSERT_TRUE(QvEnvironment::getEnvValue(Str("QVBASE"), &value).isSuccess());
     EXPECT_EQ(std::string(value.ptr()), "/from/environment");

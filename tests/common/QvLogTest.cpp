@@ -105,14 +105,14 @@ TEST(QvLog, InternalErrorIsLoggedAgainEveryTimeOtherCodesOnce) {
 }
 
 TEST(QvLog, NoLoggingLoggerWritesNothing) {
-    QvLog *previous = qvlog;
-    qvlog = &nologging_qvlog;
-    testing::internal::CaptureStderr();
     StatusCode code(DPA_E_ISO_SER_SER_BUS);
-    EXPECT_TRUE(log(code).isSuccess());
-    EXPECT_TRUE(logStdErr(code).isSuccess());
-    EXPECT_EQ(&QvLog::log_internal_error("x.cpp", 1), &DPA_E_QVE_INTERNAL_ERROR);
-    qvlog = previous;
+    testing::internal::CaptureStderr();
+    {
+        InstalledLogger quiet(&nologging_qvlog);
+        EXPECT_TRUE(log(code).isSuccess());
+        EXPECT_TRUE(logStdErr(code).isSuccess());
+        EXPECT_EQ(&QvLog::log_internal_error("x.cpp", 1), &DPA_E_QVE_INTERNAL_ERROR);
+    }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(code.isLogged());
 }
@@ -123,8 +123,7 @@ TEST(QvLog, NoLoggingLoggerWritesNothing) {
 // does, and keeps the records of the calling thread's registration.
 class StreamLog final : public QvLog {
   public:
-    explicit StreamLog(std::ostream &out) : out_(out), previous_(qvlog) { qvlog = this; }
-    ~StreamLog() { qvlog = previous_; }
+    explicit StreamLog(std::ostream &out) : out_(out) {}
 
     StatusCode log(const Message &message, StatusCode &code, log_sev_type_t) override {
         logMessage(message, out_, kNoSizeLimit, 0, 1, Str("E "), buildAddedText(1, nullptr), 0);
@@ -137,7 +136,7 @@ class StreamLog final : public QvLog {
 
   private:
     std::ostream &out_;
-    QvLog *previous_;
+    InstalledLogger installed_{this};
 };
 
 class QvLogRecordTest : public TempDirTest {

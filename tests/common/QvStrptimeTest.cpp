@@ -1,8 +1,9 @@
 #include "common/QvStrptime.h"
 
+#include "support/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -14,21 +15,16 @@ namespace {
 class NewYorkTime : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (const char *tz = std::getenv("TZ"))
-            saved_ = tz;
-        setenv("TZ", "America/New_York", 1);
+        zone_.emplace("TZ", "America/New_York");
         tzset();
     }
     void TearDown() override {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
+        zone_.reset();
         tzset();
     }
 
   private:
-    std::optional<std::string> saved_;
+    std::optional<ScopedEnvironment> zone_;
 };
 
 struct Fields {

@@ -10,12 +10,13 @@
 #include "common/Str.h"
 #include "support/ScopedLocale.h"
 
+#include "StrTestSupport.h"
+
 namespace qv {
 namespace {
 
 using test::ScopedLocale;
-
-std::string text(const Str &s) { return std::string(s.ptr(), s.numBytes()); }
+using test::text;
 
 class StrSearch : public ::testing::TestWithParam<const char *> {
   protected:

@@ -9,16 +9,14 @@
 #include "common/Str.h"
 #include "support/ScopedLocale.h"
 
+#include "StrTestSupport.h"
+
 namespace qv {
 namespace {
 
 using test::ScopedLocale;
+using test::text;
 using Parts = std::vector<std::string>;
-
-#define SO_SJIS "\x83\x5c"    // U+30BD, its second byte is the ASCII backslash
-#define SPACE_SJIS "\x81\x40" // U+3000 ideographic space, its second byte is '@'
-
-std::string text(const Str &s) { return std::string(s.ptr(), s.numBytes()); }
 
 Parts parts(SimpleList<Str> &list) {
     Parts out;

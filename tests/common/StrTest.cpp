@@ -8,12 +8,13 @@
 #include "common/NlsString.h"
 #include "support/ScopedLocale.h"
 
+#include "StrTestSupport.h"
+
 namespace qv {
 namespace {
 
 using test::ScopedLocale;
-
-std::string text(const Str &s) { return std::string(s.ptr(), s.numBytes()); }
+using test::text;
 
 TEST(Str, NewStringIsEmptyWithoutEngine) {
     Str s;

@@ -6,14 +6,13 @@
 
 #include "support/ScopedLocale.h"
 
+#include "StrTestSupport.h"
+
 namespace qv {
 namespace {
 
 using test::ScopedLocale;
-
-#define SO_SJIS "\x83\x5c" // U+30BD, its second byte is the ASCII backslash
-
-std::string text(const Str &s) { return std::string(s.ptr(), s.numBytes()); }
+using test::text;
 
 TEST(StrUtilNames, SplitsQualifiedNames) {
     struct Case {

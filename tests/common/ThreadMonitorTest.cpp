@@ -1,6 +1,6 @@
 #include "common/ThreadMonitor.h"
 
-#include "ThreadSafeRecordingLog.h"
+#include "RecordingLog.h"
 #include "ThreadTestSupport.h"
 
 #include <gtest/gtest.h>

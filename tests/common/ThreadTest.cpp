@@ -3,7 +3,7 @@
 #include "common/PermanentThreadObject.h"
 #include "common/ThreadMonitor.h"
 
-#include "ThreadSafeRecordingLog.h"
+#include "RecordingLog.h"
 #include "ThreadTestSupport.h"
 
 #include <gtest/gtest.h>

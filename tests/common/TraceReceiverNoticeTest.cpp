@@ -1,6 +1,7 @@
 #include "common/TraceReceiverNotice.h"
 
 #include "common/Tracefile.h"
+#include "platform/io/FileIo.h"
 
 #include "FixedRecordClock.h"
 #include "support/TempDir.h"
@@ -86,14 +87,7 @@ class FakeReceiver {
         }
     }
     static bool readAll(int fd, char *data, std::size_t length) {
-        while (length > 0) {
-            const ssize_t n = ::recv(fd, data, length, 0);
-            if (n <= 0)
-                return false;
-            data += n;
-            length -= static_cast<std::size_t>(n);
-        }
-        return true;
+        return io::readFully(fd, data, length) == length;
     }
 
     static constexpr std::size_t kMaxRecords = 8;

@@ -2,7 +2,7 @@
 // scripts below are written out by hand from the tool's rules, with the clock fixed through
 // SOURCE_DATE_EPOCH (1700000000 is 11/14/23 22:13:20 UTC).
 
-#include "RunProgram.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -18,7 +18,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
-const std::map<std::string, std::string> kFixedClock = {{"SOURCE_DATE_EPOCH", "1700000000"}};
+// The generator shows the time of its run, or the fixed time that SOURCE_DATE_EPOCH gives.
+const EnvironmentChanges kFixedClock = {{"SOURCE_DATE_EPOCH", "1700000000"}};
+const EnvironmentChanges kRunningClock = {{"SOURCE_DATE_EPOCH", std::nullopt}};
 
 const char *const kHeader = "//****************************************************************\n"
                             "// GENERATED FILE - DO NOT MODIFY!!!\n"
@@ -238,7 +240,7 @@ TEST_F(MsgTableGen, ReportsProgressEveryHundredMessageLines) {
 TEST_F(MsgTableGen, ShowsTheTimeOfTheRunWithoutAFixedClock) {
     const std::string in = tmp.write("messages.txt", "1\t\"One.\"\n");
     const std::string out = tmp.file("qvservice_en_US.rc");
-    const ProgramRun run = runProgram(tmp, QV_MSGTABLEGEN, {in, out});
+    const ProgramRun run = runProgram(tmp, QV_MSGTABLEGEN, {in, out}, kRunningClock);
     EXPECT_EQ(run.exitCode, 0);
     const std::string script = TempDir::read(out);
     const std::size_t line4 = script.find("// ", script.find("msgtablegen\n"));
@@ -255,7 +257,7 @@ TEST_F(MsgTableGen, RefusesBadCallsAndWritesNothing) {
     struct Case {
         const char *what;
         std::vector<std::string> args;
-        std::map<std::string, std::string> env;
+        EnvironmentChanges env;
         std::string err;
     };
     const std::vector<Case> cases = {

@@ -3,7 +3,7 @@
 
 #include "platform/rc/StringTableCompiler.h"
 
-#include "RunProgram.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>

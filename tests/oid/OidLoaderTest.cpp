@@ -3,23 +3,18 @@
 // a process of its own, with a workspace and an environment of the test's making; a stand-in
 // for the message-display command on PATH records the messages it is asked to show.
 
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace qv::test {
 namespace {
@@ -74,49 +69,16 @@ class LoaderTest : public TempDirTest {
     }
 
     ProbeRun probe(const std::vector<std::string> &args) {
-        std::vector<std::string> env;
-        for (char **e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (environment_.count(entry.substr(0, entry.find('='))) == 0)
-                env.push_back(entry);
-        }
-        for (const auto &[name, value] : environment_)
-            if (value)
-                env.push_back(name + "=" + *value);
-        std::vector<std::string> argv = {QV_OID_PROBE};
-        argv.insert(argv.end(), args.begin(), args.end());
-
-        std::vector<char *> argp;
-        std::vector<char *> envp;
-        for (std::string &a : argv)
-            argp.push_back(a.data());
-        argp.push_back(nullptr);
-        for (std::string &e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        const std::string out = tmp.file("out.txt");
-        const std::string err = tmp.file("err.txt");
         ::unlink(tmp.file("shown.txt").c_str());
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = 0;
+        const ProgramRun program = runProgram(tmp, QV_OID_PROBE, args, environment_);
         ProbeRun run;
-        const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << argp[0];
+        if (!program.started) {
+            ADD_FAILURE() << "cannot start " << QV_OID_PROBE;
             return run;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = TempDir::read(out);
-        run.err = TempDir::read(err);
+        run.exitCode = program.exitCode;
+        run.out = program.out;
+        run.err = program.err;
         const std::string shown = TempDir::read(tmp.file("shown.txt"));
         for (std::size_t start = 0; start < shown.size();) {
             const std::size_t end = shown.find('\n', start);
@@ -126,7 +88,7 @@ class LoaderTest : public TempDirTest {
         return run;
     }
 
-    std::map<std::string, std::optional<std::string>> environment_;
+    EnvironmentChanges environment_;
 };
 
 const std::string HEADER = "! OIDDB\n";

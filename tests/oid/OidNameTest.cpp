@@ -5,6 +5,8 @@
 #include "oid/Oid.h"
 #include "oid/OidConstants.h"
 
+#include "OidTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,16 +17,6 @@
 
 namespace qv::test {
 namespace {
-
-const Oid UNKNOWN(&INVALID_OIDDATA);
-
-std::vector<std::string> dotted(SimpleList<Oid> &oids) {
-    std::vector<std::string> out;
-    SimpleListIterator it(oids);
-    while (void *item = it.next())
-        out.emplace_back(static_cast<Oid *>(item)->getDottedText().ptr());
-    return out;
-}
 
 std::string textOf(const Oid &oid) { return oid.getDottedText().ptr(); }
 

@@ -7,6 +7,8 @@
 #include "oid/OidProfile.h"
 #include "platform/asn1/Value.h"
 
+#include "OidTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -45,16 +47,6 @@ int familyKind(const std::string &name) {
             return kind;
     return -1;
 }
-
-std::vector<std::string> dotted(SimpleList<Oid> &oids) {
-    std::vector<std::string> out;
-    SimpleListIterator it(oids);
-    while (void *item = it.next())
-        out.emplace_back(static_cast<Oid *>(item)->getDottedText().ptr());
-    return out;
-}
-
-const Oid UNKNOWN(&INVALID_OIDDATA);
 
 // The interning table's hash of a run of arcs, as the dictionary documents it.
 struct Hash {

@@ -14,6 +14,8 @@ namespace qv::test {
 class ScopedEnvironment {
   public:
     ScopedEnvironment() = default;
+    // Sets NAME to VALUE, or removes it when VALUE is null, for the life of the object.
+    ScopedEnvironment(const std::string &name, const char *value) { set(name, value); }
     ~ScopedEnvironment() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
             if (it->second)

@@ -1,37 +1,19 @@
 #include "platform/msglib/MessageLibrary.h"
 
+#include "platform/dl/SharedLibrary.h"
 #include "platform/rc/MessageTable.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#ifndef QV_INSTALL_LIBDIR
-#define QV_INSTALL_LIBDIR "/usr/local/lib"
-#endif
-
 namespace qv::platform {
 
 namespace {
-
-// The folder of the running program; empty when it cannot be read.
-std::string programFolder() {
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return {};
-    std::string program(path, static_cast<std::size_t>(n));
-    const std::size_t slash = program.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? std::string("/") : program.substr(0, slash);
-}
 
 bool isRegularFile(const std::string &path) {
     struct stat info {};
@@ -52,9 +34,9 @@ std::vector<std::string> MessageLibrary::searchFolders() {
             start = colon + 1;
         }
     }
-    if (std::string program = programFolder(); !program.empty())
+    if (std::string program = dl::programDirectory(); !program.empty())
         folders.push_back(std::move(program));
-    folders.emplace_back(QV_INSTALL_LIBDIR);
+    folders.push_back(dl::installLibraryDirectory());
     return folders;
 }
 

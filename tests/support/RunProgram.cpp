@@ -1,51 +1,43 @@
-#pragma once
-// Runs a built program the way the build runs it (argument vector, no shell) and collects its
-// exit code and both output streams. The child's environment is the test's own, less
-// SOURCE_DATE_EPOCH, plus the variables given. Output goes through files in a TempDir.
-
-#include "support/TempDir.h"
+#include "support/RunProgram.h"
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <cstring>
-#include <map>
-#include <string>
-#include <vector>
 
 extern char **environ;
 
 namespace qv::test {
 
-struct ProgramRun {
-    int exitCode = -1; // -1 when the program could not be started or did not exit normally
-    std::string out;
-    std::string err;
-};
+namespace {
 
-inline ProgramRun runProgram(const TempDir &tmp, const std::string &program,
-                             const std::vector<std::string> &args,
-                             const std::map<std::string, std::string> &env = {}) {
+std::vector<char *> pointersOf(std::vector<std::string> &words) {
+    std::vector<char *> pointers;
+    for (std::string &word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+ProgramRun runProgram(const TempDir &tmp, const std::string &program,
+                      const std::vector<std::string> &args, const EnvironmentChanges &env) {
     std::vector<std::string> argStore{program};
     argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char *> argv = pointersOf(argStore);
 
     std::vector<std::string> envStore;
-    for (char **e = environ; *e; ++e) {
-        if (std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0)
-            envStore.emplace_back(*e);
+    for (char **e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (env.count(entry.substr(0, entry.find('='))) == 0)
+            envStore.push_back(entry);
     }
     for (const auto &[name, value] : env)
-        envStore.push_back(name + "=" + value);
-    std::vector<char *> envp;
-    for (std::string &e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+        if (value)
+            envStore.push_back(name + "=" + *value);
+    std::vector<char *> envp = pointersOf(envStore);
 
     const std::string outFile = tmp.file(".run.out");
     const std::string errFile = tmp.file(".run.err");
@@ -62,6 +54,7 @@ inline ProgramRun runProgram(const TempDir &tmp, const std::string &program,
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return run;
+    run.started = true;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
